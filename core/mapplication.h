@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object. It sees every touch before any widget does: touches
+// keep the login and the screen awake, wake a dark screen, and on a system
+// without cameras a 3 s press arms the touch calibration.
+class MApplication : public QApplication
+{
+public:
+    MApplication(int& argc, char** argv);
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+};

@@ -1,0 +1,42 @@
+#include "core/systemfuncs.h"
+
+#include "platform/sysaction.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <unistd.h>
+
+void StopWTD()
+{
+    ::sleep(1);
+}
+
+void Exit(int status)
+{
+    ::sleep(1);
+    std::exit(status);
+}
+
+bool FindU()
+{
+    QFile f(SysAction::sysPath(QStringLiteral("/proc/mounts")));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = f.readAll();
+    const int nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
+    return text.contains("/opt");
+}
+
+int FindU_ByManual()
+{
+    SysAction::run(QStringLiteral("umount"), {QStringLiteral("/opt")});
+    for (const char* dev : {"/dev/sdb1", "/dev/sdc1"}) {
+        if (SysAction::run(QStringLiteral("mount"),
+                           {QStringLiteral("-t"), QStringLiteral("vfat"), QLatin1String(dev), QStringLiteral("/opt")}) == 0)
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+#include "engine/engineglobals.h"
+
+int gCameraID = CameraKind::None;
+int gFindCamera = 0;
+int gImageW = 0;
+int gImageH = 0;
+int gImageLen = 0;
+int gColorLen = 0;
+int gOW = 0;
+int gOH = 0;
+int gSensorColor = 0;
+int numCamera = 0;
+int gCamNO[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+int gisLost = 0;
+int gLost = 0;
+bool gisSafeDoorOpen = false;
+
+unsigned char* gpFailImage[8][8][2] = {};
+bool gisSaveFail[8][8][2] = {};

@@ -1,0 +1,7 @@
+#include "kit/kitglobals.h"
+
+WarnBox* gpWarnBox = nullptr;
+ChooseBox* gpChooseBox = nullptr;
+PasswordBox* gpPasswordBox = nullptr;
+NumberInput* gpNumPad = nullptr;
+NumCharInput* gpNumCharPad = nullptr;

@@ -1,0 +1,3 @@
+#include "network/networkglobals.h"
+
+CNT_Net* gpNet = nullptr;

@@ -1,0 +1,189 @@
+#include "platform/sysaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QTextStream>
+
+#include <atomic>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+
+namespace SysAction {
+namespace {
+
+std::atomic<bool> gEndOnShutdown{true};
+QMutex gLogMutex;
+
+QString quoteArg(const QString& a)
+{
+    if (a.contains(QLatin1Char(' ')))
+        return QLatin1Char('"') + a + QLatin1Char('"');
+    return a;
+}
+
+void appendLine(const QString& file, const QString& line)
+{
+    QMutexLocker lock(&gLogMutex);
+    QDir().mkpath(sandboxDir());
+    QFile f(sandboxDir() + QLatin1Char('/') + file);
+    if (f.open(QIODevice::Append | QIODevice::Text)) {
+        f.write(line.toUtf8());
+        f.write("\n");
+    }
+}
+
+bool isShutdown(const QString& program, const QStringList& args)
+{
+    return program == QLatin1String("reboot")
+        || (program == QLatin1String("init") && args == QStringList{QStringLiteral("0")});
+}
+
+void endProcessSoon()
+{
+    if (!gEndOnShutdown.load())
+        return;
+    std::thread([] {
+        ::sleep(1);
+        ::_exit(0);
+    }).detach();
+}
+
+// The sandbox's stand-in for mount: a device mounts when its node exists under
+// the sandbox; the mount table is <sandbox>/proc/mounts.
+int sandboxMount(const QStringList& args)
+{
+    QStringList rest = args;
+    QString type;
+    int t = rest.indexOf(QStringLiteral("-t"));
+    if (t >= 0 && t + 1 < rest.size()) {
+        type = rest.at(t + 1);
+        rest.remove(t, 2);
+    }
+    if (rest.size() != 2)
+        return 1;
+    if (!QFileInfo::exists(sysPath(rest.at(0))))
+        return 32;
+    QString mounts = sysPath(QStringLiteral("/proc/mounts"));
+    QDir().mkpath(QFileInfo(mounts).path());
+    QFile f(mounts);
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        return 1;
+    f.write(QStringLiteral("%1 %2 %3 rw 0 0\n").arg(rest.at(0), rest.at(1), type.isEmpty() ? QStringLiteral("auto") : type).toUtf8());
+    QDir().mkpath(sysPath(rest.at(1)));
+    return 0;
+}
+
+int sandboxUmount(const QStringList& args)
+{
+    if (args.isEmpty())
+        return 1;
+    const QString target = args.last();
+    QFile f(sysPath(QStringLiteral("/proc/mounts")));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 32;
+    QStringList kept;
+    bool found = false;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList w = line.split(QLatin1Char(' '));
+        if (w.size() > 1 && (w.at(1) == target || w.at(0) == target))
+            found = true;
+        else
+            kept << line;
+    }
+    f.close();
+    if (!found)
+        return 32;
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        for (const QString& line : kept)
+            f.write((line + QLatin1Char('\n')).toUtf8());
+    return 0;
+}
+
+}  // namespace
+
+bool isDevice()
+{
+#ifdef MOULD_DEVICE_BUILD
+    return true;
+#else
+    return false;
+#endif
+}
+
+QString sandboxDir()
+{
+    if (isDevice())
+        return QString();
+    QString dir = qEnvironmentVariable("MOULD_SANDBOX");
+    if (dir.isEmpty())
+        dir = QStringLiteral("./sandbox");
+    return QDir(dir).absolutePath();
+}
+
+QString sysPath(const QString& absolutePath)
+{
+    if (isDevice())
+        return absolutePath;
+    QString p = absolutePath;
+    while (p.startsWith(QLatin1Char('/')))
+        p.remove(0, 1);
+    return sandboxDir() + QLatin1Char('/') + p;
+}
+
+void setEndProcessOnShutdown(bool end)
+{
+    gEndOnShutdown = end;
+}
+
+QString formatActionLine(const QString& program, const QStringList& args)
+{
+    QStringList words{quoteArg(program)};
+    for (const QString& a : args)
+        words << quoteArg(a);
+    return words.join(QLatin1Char(' '));
+}
+
+int run(const QString& program, const QStringList& args)
+{
+    if (isDevice()) {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForStarted())
+            return -1;
+        p.waitForFinished(-1);
+        if (p.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return p.exitCode();
+    }
+
+    appendLine(QStringLiteral("actions.log"), formatActionLine(program, args));
+    if (isShutdown(program, args)) {
+        endProcessSoon();
+        return 0;
+    }
+    if (program == QLatin1String("mount"))
+        return sandboxMount(args);
+    if (program == QLatin1String("umount"))
+        return sandboxUmount(args);
+    return 0;
+}
+
+bool setClock(const QDateTime& t)
+{
+    if (isDevice()) {
+        struct timespec ts;
+        const qint64 ms = t.toMSecsSinceEpoch();
+        ts.tv_sec = ms / 1000;
+        ts.tv_nsec = (ms % 1000) * 1000000;
+        return clock_settime(CLOCK_REALTIME, &ts) == 0;
+    }
+    appendLine(QStringLiteral("actions.log"),
+               QStringLiteral("clock ") + t.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")));
+    return true;
+}
+
+}  // namespace SysAction

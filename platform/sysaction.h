@@ -1,0 +1,40 @@
+#pragma once
+// The one door to the machine: shell-level commands, the clock and system files.
+//
+// A device build (MOULD_DEVICE_BUILD) acts on the real system. Every other build
+// acts on a sandbox folder (MOULD_SANDBOX, default "./sandbox") that stands in for
+// the system root: each action is appended to <sandbox>/actions.log and system
+// files are read and written under the sandbox.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace SysAction {
+
+// Runs `program` with `args` as separate arguments (never through a shell) and
+// waits for it. Returns its exit status, or -1 when it could not be run.
+int run(const QString& program, const QStringList& args = {});
+
+// Sets the system clock to local time `t`. True on success.
+bool setClock(const QDateTime& t);
+
+// Maps an absolute system path ("/etc/network/interfaces", "/proc/mounts",
+// "/dev/led") to where it lives: itself on the device, under the sandbox otherwise.
+QString sysPath(const QString& absolutePath);
+
+// True in a device build.
+bool isDevice();
+
+// The sandbox folder (absolute); empty in a device build.
+QString sandboxDir();
+
+// In the sandbox, "reboot" and "init 0" end the process one second later, as the
+// system would. Tests that run the program in their own process turn that off.
+void setEndProcessOnShutdown(bool end);
+
+// The line written to actions.log for one action (exposed for tests).
+QString formatActionLine(const QString& program, const QStringList& args);
+
+}  // namespace SysAction

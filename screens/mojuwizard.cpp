@@ -1,0 +1,371 @@
+#include "screens/mojuwizard.h"
+
+#include "core/coreglobals.h"
+#include "core/lanstr.h"
+#include "core/wizardpara.h"
+#include "engine/engineglobals.h"
+#include "kit/choosebox.h"
+#include "kit/colorbutton.h"
+#include "kit/kitglobals.h"
+#include "kit/warnbox.h"
+#include "platform/sysaction.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSqlError>
+#include <QThread>
+#include <QTimer>
+
+#include <glog/logging.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavdevice/avdevice.h>
+#include <libavformat/avformat.h>
+}
+
+int TenthsNow()
+{
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return static_cast<int>(static_cast<unsigned int>(tv.tv_sec * 10 + tv.tv_usec / 100000));
+}
+
+namespace {
+
+void Wait(int ms)
+{
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+QTimer* MakeTimer(QObject* parent, bool singleShot = false)
+{
+    auto* t = new QTimer(parent);
+    t->setSingleShot(singleShot);
+    return t;
+}
+
+}  // namespace
+
+MoJuWizard::MoJuWizard(QWidget* parent)
+    : QWidget(parent)
+{
+    // 1. FFmpeg's formats, network layer and input devices (the V4L2 camera path).
+    avformat_network_init();
+    avdevice_register_all();
+
+    // 2. The window covers the whole screen.
+    gpWin = this;
+    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                          : QRect(0, 0, 1920, 1080);
+    gShowW = screen.width();
+    gShowH = screen.height();
+    setFixedSize(gShowW, gShowH);
+
+    // 3. An update package may leave a hook to run once.
+    RunUpdateHook();
+
+    // 4. Start values.
+    gpWPara = nullptr;
+    m_SkipDelayDetect = -1;
+    m_DetectState = DetectState::Detecting;
+    m_PageState = PageState::Live;
+    m_CellRatioX = m_CellRatioY = 1.0f;
+
+    // 5. Touch, logout and backlight timers, input debounce timers.
+    m_TSCTimer = MakeTimer(this);
+    connect(m_TSCTimer, &QTimer::timeout, this, &MoJuWizard::TSClibrate);
+    m_LogoutTimer = MakeTimer(this);
+    connect(m_LogoutTimer, &QTimer::timeout, this, &MoJuWizard::TimerLogout);
+    m_LCDTimer = MakeTimer(this);
+    connect(m_LCDTimer, &QTimer::timeout, this, &MoJuWizard::TimerLCD);
+    for (auto& t : m_CheckInputTimer)
+        t = MakeTimer(this);
+    for (bool& c : m_InputConfirmed)
+        c = false;
+
+    // 6. The notice box comes first: database failures are told through it.
+    gpWarnBox = new WarnBox(nullptr);
+
+    // 7. Databases.
+    OpenDatabases();
+
+    // 8. The parameter record in force and the settings screen's working copy.
+    gpWPara = new WizardPara();
+    gpWPara->LoadDatafromFile(m_QueryIn, m_QueryT);
+    gpWParaBak = new WizardPara();
+    m_MouldSide = gpWPara->m_MoldSide;
+
+    // 9. Current detection and the settings that act only from a start.
+    if (gpWPara->m_SystemFunction == SystemFunction::MultiDetect) {
+        m_CurDetect = gDNum - 1;
+        m_SeqDetect = gDNum - 1;
+    } else {
+        m_CurDetect = gpWPara->m_EnableProdDetect == 1 ? 0 : 1;
+        m_SeqDetect = 0;
+    }
+    gTempNum = gpWPara->m_MaxMoldNum;
+    gPicNumNG = gpWPara->m_NgMaxNum;
+    gPicNumOK = gpWPara->m_OkRecordMaxNum;
+    gisCOM = gpWPara->m_SerialPort;
+    gisGrayHue = gpWPara->m_EnableGrayChannel;
+    gisCut = 1 - gpWPara->m_ProhibitOptimize;
+    gisColor = gpWPara->m_EnableColorCamera;
+
+    // 10. Cameras.
+    CheckCameraID();
+
+    // 11. Image sizes and display scales.
+    gImageLen = gImageW * gImageH;
+    gColorLen = gisColor ? gImageLen * 4 : gImageLen;
+    m_ScaleX = gShowAW = static_cast<float>(gShowW) / static_cast<float>(gImageW);
+    m_ScaleY = gShowAH = static_cast<float>(gShowH) / static_cast<float>(gImageH);
+
+    // 12. Start-up notice, shown without waiting.
+    gpWarnBox->m_Button->setText(Lan(121));
+    gpWarnBox->setText(Lan(133));
+    gpWarnBox->show();
+    QCoreApplication::processEvents();
+
+    // 13. Question box.
+    gpChooseBox = new ChooseBox(nullptr);
+
+    // 15. Grey colour table for saving 8-bit images.
+    m_GrayTable = new QVector<QRgb>(256);
+    for (int i = 0; i < 256; ++i)
+        (*m_GrayTable)[i] = qRgb(i, i, i);
+
+    // 16. Camera views count the cameras they open.
+    numCamera = 0;
+    for (int& s : m_FrameStall)
+        s = 0;
+
+    // 17. Camera questions.
+    if (gCameraID != CameraKind::None && numCamera > 0) {
+        if (gpWPara->m_SerialCount > 0 && gpWPara->m_SerialCount != gFindCamera) {
+            gpChooseBox->setText(Lan(360));
+            if (gpChooseBox->exec() == QDialog::Accepted) {
+                SaveSN(1);
+                FLushAll();
+                SysAction::run(QStringLiteral("reboot"));
+            }
+        }
+    } else {
+        gCameraID = CameraKind::None;
+        numCamera = 2;
+        gpChooseBox->setText(Lan(134));
+        if (gpChooseBox->exec() == QDialog::Accepted)
+            SaveSN(1);
+    }
+
+    // 18. One camera fills the screen; several share it.
+    m_CurCammer = numCamera == 1 ? 0 : numCamera;
+
+    // 23. Result, template and test-image folders.
+    MakeImageFolders();
+
+    // 24, 27, 29. Cycle timers; the cycle connects them to its slots.
+    m_RunTimer = MakeTimer(this, true);
+    m_InCheckTimer = MakeTimer(this);
+    m_DrawHintTimer = MakeTimer(this);
+    for (auto& t : m_DelayTimer)
+        t = MakeTimer(this);
+
+    // 25. NG/OK image slots of the cameras in use.
+    for (int c = 0; c < numCamera; ++c) {
+        m_FrameCount[c] = m_LastFrameCount[c] = m_FPS[c] = 0;
+        for (int d = 0; d < 8; ++d) {
+            for (int k = 0; k < 2; ++k) {
+                gpFailImage[c][d][k] = new unsigned char[static_cast<size_t>(gImageLen) * 4]();
+                gisSaveFail[c][d][k] = false;
+            }
+        }
+    }
+
+    m_ShowTimer = MakeTimer(this);
+    m_OutNGTimer = MakeTimer(this);
+    m_NotAllowCloseTimer = MakeTimer(this);
+    m_NotAllowThimbleTimer = MakeTimer(this);
+
+    // 28. Archive folder of the daily operation logs.
+    m_RecordDir = QDir(QStringLiteral("./RECORD"));
+    if (!m_RecordDir.exists())
+        QDir().mkpath(QStringLiteral("./RECORD"));
+
+    m_DateTimer = MakeTimer(this);
+    connect(m_DateTimer, &QTimer::timeout, this, &MoJuWizard::SlotCheckDate);
+    m_ChecSNTimer = MakeTimer(this);
+
+    // 30. Date of the operation log.
+    QFile timeFile(QStringLiteral("time.txt"));
+    if (timeFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        m_CurrentDate = QString::fromUtf8(timeFile.readAll()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).value(0);
+        timeFile.close();
+    } else {
+        m_CurrentDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        if (timeFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            timeFile.write(m_CurrentDate.toUtf8());
+    }
+
+    // 31. Rotate the operation log by date.
+    SlotCheckDate();
+
+    // 32. No NG pulses, no manual trigger pending; the notice goes.
+    for (bool& n : m_NGOut)
+        n = false;
+    m_ManualTrig = false;
+    m_ManualTrigDetect = gDNum;
+    gpWarnBox->hide();
+
+    // 33. Date check every minute.
+    m_DateTimer->start(60000);
+
+    // 34. Start record.
+    InsertRecord(Lan(150).arg(numCamera));
+
+    // 35. Frame-rate tick.
+    m_FPSTimer = MakeTimer(this);
+
+    // 37. Cycle time.
+    m_CycleTime = 0;
+    m_CycleStart = TenthsNow();
+
+    // 38. Counters.
+    CountRead();
+
+    // 40. Backlight off after the idle time.
+    if (gpWPara->m_ScreenSaveTime > 0)
+        m_LCDTimer->start(gpWPara->m_ScreenSaveTime * 1000);
+
+    // 41. The boxes become children of the full-screen window, keeping their type.
+    gpWarnBox->setParent(this, gpWarnBox->windowFlags());
+    gpChooseBox->setParent(this, gpChooseBox->windowFlags());
+
+    // 42.
+    m_NextTrigInput = -1;
+    m_SoftTrigInput = -1;
+}
+
+void MoJuWizard::RunUpdateHook()
+{
+    const QString hook = QStringLiteral("update.sh");
+    QFileInfo info(hook);
+    if (!info.exists())
+        return;
+    // The hook runs with the program's rights: only a file that no one else
+    // could have written is run.
+    const bool ownerOk = info.ownerId() == 0 || info.ownerId() == static_cast<uint>(::getuid());
+    const bool othersWrite = info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    if (ownerOk && !othersWrite && !info.isSymLink()) {
+        SysAction::run(QStringLiteral("./update.sh"));
+        Wait(300);
+    } else {
+        LOG(INFO) << "update.sh not run: owned by uid " << info.ownerId()
+                  << (othersWrite ? ", writable by others" : "");
+    }
+    QFile::remove(hook);
+}
+
+bool MoJuWizard::OpenDatabase(QSqlDatabase& db, const QString& connection, const QString& file,
+                              const QString& table, const QString& replacement, int messageEntry, int waitMs)
+{
+    auto opens = [&]() {
+        if (!QFileInfo::exists(file))
+            return false;
+        db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
+                                                : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (!db.open())
+            return false;
+        // SQLite opens any file; a first read of the table tells a broken one.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table))) {
+            probe.finish();
+            db.close();
+            return false;
+        }
+        return true;
+    };
+
+    if (opens())
+        return true;
+
+    // The operator's language is not loaded yet: the message is in English.
+    gpWarnBox->setText(gaLanStr[messageEntry][1]);
+    gpWarnBox->exec();
+    if (QSqlDatabase::contains(connection))
+        db.close();
+    QFile::remove(file);
+    const bool copied = QFile::copy(replacement, file);
+    if (copied && opens()) {
+        Wait(waitMs);
+        SysAction::run(QStringLiteral("reboot"));
+        return true;
+    }
+    // Rebooting onto a broken replacement would only start this again.
+    LOG(INFO) << "database " << file.toStdString() << " is broken and its replacement "
+              << replacement.toStdString() << " could not be used; running without it";
+    return false;
+}
+
+void MoJuWizard::OpenDatabases()
+{
+    OpenDatabase(m_DbIn, QStringLiteral("dbIn"), QStringLiteral("PARAM.db"), QStringLiteral("sysparam"),
+                 QStringLiteral("./paraGroup/default/PARAM.db"), 160, 100);
+    m_QueryIn = QSqlQuery(m_DbIn);
+    OpenDatabase(m_DbRecord, QStringLiteral("dbRecord"), QStringLiteral("RECORD.db"), QStringLiteral("RECORD"),
+                 QStringLiteral("RECORDNULL.db"), 135, 300);
+    OpenDatabase(m_DbT, QStringLiteral("dbT"), QStringLiteral("SN.db"), QStringLiteral("sysparam"),
+                 QStringLiteral("./paraGroup/default/SN.db"), 160, 100);
+    m_QueryT = QSqlQuery(m_DbT);
+}
+
+void MoJuWizard::MakeImageFolders()
+{
+    for (int c = 1; c <= numCamera; ++c) {
+        for (int d = 1; d <= 8; ++d) {
+            m_FailImageState[c - 1][d - 1] = 0;
+            const QString base = QStringLiteral("%1//camera%2//detect%3//").arg(QStringLiteral("./alarmimage")).arg(c).arg(d);
+            m_AlarmImageDir[c - 1][d - 1][0] = QDir(base + QStringLiteral("NG"));
+            m_AlarmImageDir[c - 1][d - 1][1] = QDir(base + QStringLiteral("OK"));
+            for (int k = 0; k < 2; ++k)
+                if (!m_AlarmImageDir[c - 1][d - 1][k].exists())
+                    QDir().mkpath(m_AlarmImageDir[c - 1][d - 1][k].path());
+            const QString templ = QStringLiteral("./cammer%1%2").arg(c).arg(d);
+            if (!QDir(templ).exists())
+                QDir().mkpath(templ);
+            const QString test = QStringLiteral("%1//cammer%2%3").arg(QStringLiteral("./originalimage")).arg(c).arg(d);
+            if (!QDir(test).exists())
+                QDir().mkpath(test);
+        }
+    }
+}
+
+void MoJuWizard::TimerLogout()
+{
+    m_LogoutTimer->stop();
+    m_LoginLevel = LoginLevel::None;
+}
+
+void MoJuWizard::TimerLCD()
+{
+    m_LCDTimer->stop();
+    LCDOnOff(0);
+}
+
+void MoJuWizard::TSClibrate()
+{
+    m_TSCTimer->stop();
+    if (gCameraID != CameraKind::None)
+        return;
+    gpWarnBox->setText(Lan(370));
+    gpWarnBox->show();
+    m_TSCalibrate = 1;
+}

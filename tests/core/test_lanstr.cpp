@@ -1,0 +1,169 @@
+#include "core/lanstr.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <string>
+
+namespace {
+
+// Entries below kLanEntries that are deliberately left without text.
+bool IsUnlisted(int e) { return e == 153 || e == 321 || e == 322 || e >= 528; }
+
+std::string U8(const QString& s) { return s.toStdString(); }
+
+QSet<QString> Placeholders(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("%\\d+"));
+    QSet<QString> found;
+    for (auto it = re.globalMatch(s); it.hasNext();)
+        found.insert(it.next().captured());
+    return found;
+}
+
+// Restores the language whatever a test sets it to.
+class LanGuard {
+public:
+    LanGuard() : m_saved(gLan) {}
+    ~LanGuard() { gLan = m_saved; }
+
+private:
+    int m_saved;
+};
+
+}  // namespace
+
+TEST(LanStr, EnglishTextsAreVerbatim)
+{
+    FillLanStr();
+    struct Case { int entry; const char* en; };
+    const Case cases[] = {
+        {0, "Camera parameter file error!"},
+        {1, "Regional parameter file error, \r\n please restore the Parameter Group \r\n or contact the supplier!"},
+        {31, "Point %1 "},
+        {55, "Delete This Area "},
+        {68, "If you want to delete the first template, \r\n please click \"Resample\"!"},
+        {86, "，Changing the maximum gradation from %1 to %2"},  // full-width comma
+        {113, "Be sure to ignore the current alarm \r\npoint?"},
+        {204, "  Open"},
+        {212, "Live↔Temp"},
+        {286, "Restore the parameter group to 1%"},
+        {315, "Templates %1 / %2     %3"},
+        {317, "中文"},  // the button names the other language
+        {335, "Warnning: No Input Signal"},
+        {345, "delay” setting"},
+        {455, "    RSV"},
+        {458, "calibrate \n touch screen"},
+        {495, "   Input %1"},
+        {527, "Are you sure you want to \r\n restore the default settings"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(U8(gaLanStr[c.entry][1]), std::string(c.en)) << "entry " << c.entry;
+}
+
+TEST(LanStr, ChineseTextsOthersBuildOn)
+{
+    FillLanStr();
+    struct Case { int entry; const char* zh; };
+    const Case cases[] = {
+        {111, "帮    助"},
+        {121, "确定"},
+        {133, "系统正在初始化，请稍后......"},
+        {134, "没有检测到可用的摄像机，请检查连线！\r\n是否清除相机SN码？"},
+        {150, "程序启动，相机数%1"},
+        {151, "%1号相机、"},
+        {152, " 报警"},
+        {286, "参数组还原为%1"},
+        {317, "English"},
+        {360, "相机个数已变化，请检查连线！\n是否清除相机SN码？"},
+        {404, "   开模终"},
+        {511, "%1重检"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(U8(gaLanStr[c.entry][0]), std::string(c.zh)) << "entry " << c.entry;
+}
+
+TEST(LanStr, ChineseOnlyEntriesHaveEmptyEnglish)
+{
+    FillLanStr();
+    struct Case { int entry; const char* zh; };
+    const Case cases[] = {
+        {368, "员工界面"},
+        {369, "生技界面"},
+        {514, "左模右模参数同步"},
+        {515, "成品检测警报时切断顶针信号"},
+        {524, "去抖时长"},
+        {525, "网口状态"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(U8(gaLanStr[c.entry][0]), std::string(c.zh)) << "entry " << c.entry;
+        EXPECT_TRUE(gaLanStr[c.entry][1].isEmpty()) << "entry " << c.entry;
+    }
+}
+
+TEST(LanStr, UnlistedEntriesStayEmpty)
+{
+    FillLanStr();
+    for (int e = 0; e < kLanEntries; ++e) {
+        if (!IsUnlisted(e))
+            continue;
+        EXPECT_TRUE(gaLanStr[e][0].isEmpty()) << "entry " << e;
+        EXPECT_TRUE(gaLanStr[e][1].isEmpty()) << "entry " << e;
+    }
+}
+
+TEST(LanStr, LanFollowsLanguage)
+{
+    LanGuard guard;
+    FillLanStr();
+
+    gLan = 0;
+    EXPECT_EQ(U8(Lan(121)), "确定");
+    EXPECT_EQ(U8(Lan(524)), "去抖时长");
+    EXPECT_EQ(&Lan(121), &gaLanStr[121][0]);
+
+    gLan = 1;
+    EXPECT_EQ(U8(Lan(121)), "Confirm");
+    EXPECT_TRUE(Lan(524).isEmpty());
+    EXPECT_TRUE(Lan(599).isEmpty());
+    EXPECT_EQ(&Lan(121), &gaLanStr[121][1]);
+}
+
+TEST(LanStr, EveryListedEntryHasChinese)
+{
+    FillLanStr();
+    for (int e = 0; e < kLanEntries; ++e) {
+        if (IsUnlisted(e))
+            continue;
+        EXPECT_FALSE(gaLanStr[e][0].isEmpty()) << "entry " << e << " en=" << U8(gaLanStr[e][1]);
+    }
+}
+
+TEST(LanStr, ChineseKeepsEnglishPlaceholders)
+{
+    FillLanStr();
+    for (int e = 0; e < kLanEntries; ++e) {
+        const QSet<QString> en = Placeholders(gaLanStr[e][1]);
+        const QSet<QString> zh = Placeholders(gaLanStr[e][0]);
+        for (const QString& p : en)
+            EXPECT_TRUE(zh.contains(p)) << "entry " << e << " lacks " << U8(p) << " in Chinese";
+    }
+}
+
+TEST(LanStr, TextsAreCleanUnicode)
+{
+    // A stray backslash means an escape was written twice; U+FFFD means a
+    // literal was not valid UTF-8.
+    FillLanStr();
+    for (int e = 0; e < kLanEntries; ++e) {
+        for (int col = 0; col < 2; ++col) {
+            const QString& s = gaLanStr[e][col];
+            EXPECT_FALSE(s.contains(QLatin1Char('\\'))) << "entry " << e << " column " << col;
+            EXPECT_FALSE(s.contains(QChar::ReplacementCharacter)) << "entry " << e << " column " << col;
+        }
+    }
+    EXPECT_EQ(gaLanStr[1][1].count(QStringLiteral("\r\n")), 2);
+    EXPECT_EQ(gaLanStr[1][0].count(QStringLiteral("\r\n")), 2);
+}

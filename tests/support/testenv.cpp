@@ -1,0 +1,122 @@
+#include "testenv.h"
+
+#include "core/coreglobals.h"
+#include "core/wizardpara.h"
+#include "engine/engineglobals.h"
+#include "kit/choosebox.h"
+#include "kit/kitglobals.h"
+#include "kit/warnbox.h"
+#include "platform/sysaction.h"
+#include "screens/mojuwizard.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <filesystem>
+
+namespace TestEnv {
+namespace {
+QString gInstall;
+int gCounter = 0;
+}  // namespace
+
+QString installDir()
+{
+    return gInstall;
+}
+
+QString freshInstall()
+{
+    static QString root;
+    if (root.isEmpty()) {
+        QString base = qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"));
+        root = QStringLiteral("%1/mmtest-%2-%3").arg(base).arg(QCoreApplication::applicationName()).arg(QCoreApplication::applicationPid());
+        QDir(root).removeRecursively();
+        QDir().mkpath(root);
+    }
+    const QString dir = QStringLiteral("%1/install%2").arg(root).arg(++gCounter);
+    std::filesystem::copy(MM_STAGE_DIR, dir.toStdString(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+    QDir().mkpath(dir + QStringLiteral("/sandbox"));
+    QDir::setCurrent(dir);
+    qputenv("MOULD_SANDBOX", (dir + QStringLiteral("/sandbox")).toUtf8());
+    gInstall = dir;
+    return dir;
+}
+
+QString sandbox()
+{
+    return SysAction::sandboxDir();
+}
+
+QStringList sandboxLog(const QString& name)
+{
+    QFile f(sandbox() + QLatin1Char('/') + name);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList queryRows(const QString& dbFile, const QString& sql)
+{
+    QStringList rows;
+    const QString name = QStringLiteral("testenv-query");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dbFile);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql)) {
+                while (q.next()) {
+                    QStringList cols;
+                    for (int i = 0; i < q.record().count(); ++i)
+                        cols << q.value(i).toString();
+                    rows << cols.join(QLatin1Char('|'));
+                }
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+void resetGlobals()
+{
+    if (gpWin) {
+        gpWin->m_QueryIn = QSqlQuery();
+        gpWin->m_QueryT = QSqlQuery();
+        gpWin->m_DbIn = QSqlDatabase();
+        gpWin->m_DbT = QSqlDatabase();
+        gpWin->m_DbRecord = QSqlDatabase();
+        delete gpWin;   // takes the boxes it adopted with it
+        gpWin = nullptr;
+    } else {
+        delete gpWarnBox;
+        delete gpChooseBox;
+    }
+    gpWarnBox = nullptr;
+    gpChooseBox = nullptr;
+    for (const QString& c : {QStringLiteral("dbIn"), QStringLiteral("dbRecord"), QStringLiteral("dbT")})
+        if (QSqlDatabase::contains(c))
+            QSqlDatabase::removeDatabase(c);
+    delete gpWPara;
+    delete gpWParaBak;
+    gpWPara = gpWParaBak = nullptr;
+    for (auto& cam : gpFailImage)
+        for (auto& det : cam)
+            for (auto*& slot : det) {
+                delete[] slot;
+                slot = nullptr;
+            }
+    numCamera = 0;
+    gCameraID = CameraKind::None;
+}
+
+}  // namespace TestEnv

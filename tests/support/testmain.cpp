@@ -1,0 +1,51 @@
+// main() of every test program: a fresh installation folder and sandbox, the
+// offscreen platform at the screen size the test asks for, then GoogleTest.
+
+#include "testenv.h"
+
+#include "core/coreglobals.h"
+#include "core/glogsetup.h"
+#include "core/lanstr.h"
+#include "platform/sysaction.h"
+
+#include "core/mapplication.h"
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    // The screen the widgets see, fixed per test program.
+    QString screen = qEnvironmentVariable("MM_TEST_SCREEN", QStringLiteral("1920x1080"));
+    const QStringList wh = screen.split(QLatin1Char('x'));
+    const QString config = QDir::tempPath() + QStringLiteral("/mmscreen-%1-%2.json").arg(screen).arg(QCoreApplication::applicationPid());
+    {
+        QFile f(config);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(QStringLiteral("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,\"logicalDpi\":72}]}")
+                        .arg(wh.value(0), wh.value(1)).toUtf8());
+    }
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+
+    MApplication app(argc, argv);
+    TestEnv::freshInstall();
+
+    // Tests run the program's code in their own process: a reboot is recorded only.
+    SysAction::setEndProcessOnShutdown(false);
+
+    QDir().mkpath(QStringLiteral("./cnt_net/cnt_log_app/"));
+    gGlog = new GLog("./cnt_net/cnt_log_app/", argv, &app);
+    pMutex = new QMutex();
+    pMutexIO = new QMutex();
+    pMutexSaveFail = new QMutex();
+    FillLanStr();
+    LoadSharedPixmaps();
+
+    const int rc = RUN_ALL_TESTS();
+    QFile::remove(config);
+    return rc;
+}
