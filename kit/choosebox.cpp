@@ -8,6 +8,8 @@
 #include "kit/warnbox.h"
 #include "screens/screensglobals.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 ChooseBox::ChooseBox(QWidget* parent)
@@ -67,4 +69,16 @@ void ChooseBox::showEvent(QShowEvent* event)
 void ChooseBox::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
+}
+
+void ChooseBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void ChooseBox::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }

@@ -10,6 +10,8 @@
 #include "screens/mojuwizard.h"
 #include "screens/screensglobals.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -78,4 +80,16 @@ void WarnBox::showEvent(QShowEvent* event)
 void WarnBox::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
+}
+
+void WarnBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void WarnBox::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }

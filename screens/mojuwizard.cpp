@@ -81,6 +81,7 @@ MoJuWizard::MoJuWizard(QWidget* parent)
 
     // 5. Touch, logout and backlight timers, input debounce timers.
     m_TSCTimer = MakeTimer(this);
+    m_TSCTimer->setTimerType(Qt::PreciseTimer);   // a coarse timer may end a 3 s hold at 2.85 s
     connect(m_TSCTimer, &QTimer::timeout, this, &MoJuWizard::TSClibrate);
     m_LogoutTimer = MakeTimer(this);
     connect(m_LogoutTimer, &QTimer::timeout, this, &MoJuWizard::TimerLogout);

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the monitor, lays out a fresh installation folder under the build
+# folder and runs it there with the simulated I/O board (and simulated cameras
+# where available): in a window when a display is present, otherwise on a
+# virtual display with a VNC server on 127.0.0.1:5900.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+
+demo="$root/build/demo"
+rm -rf "$demo"
+cmake --install build --prefix "$demo" >/dev/null
+mkdir -p "$demo/sandbox"
+export MOULD_SANDBOX="$demo/sandbox"
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+# The simulated I/O board on a pseudo-terminal, playing a machine cycle.
+if [ -x build/tools/iosim/iosim ]; then
+  script="$root/tools/iosim/demo-cycle.txt"
+  args=(--log "$demo/sandbox/iosim.log")
+  [ -f "$script" ] && args+=("$script")
+  coproc IOSIM { exec build/tools/iosim/iosim "${args[@]}"; }
+  pids+=("$IOSIM_PID")
+  read -r port <&"${IOSIM[0]}"
+  export MOULD_SERIAL_PORT="$port"
+  echo "Simulated I/O board on $port"
+fi
+
+# Simulated cameras when the camera simulator is built.
+if [ -d build/demo-cameras ]; then
+  export MOULD_CAMERAS="${MOULD_CAMERAS:-mvs:$root/build/demo-cameras}"
+fi
+
+cd "$demo"
+if [ -n "${DISPLAY:-}" ]; then
+  exec ./mouldmonitor
+fi
+
+disp=:57
+Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+x11vnc -display "$disp" -localhost -rfbport 5900 -forever -shared -nopw -quiet >/dev/null 2>&1 &
+pids+=($!)
+echo "No display: the monitor runs on a virtual display; connect a VNC viewer to 127.0.0.1:5900."
+DISPLAY=$disp ./mouldmonitor

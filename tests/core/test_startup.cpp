@@ -1,0 +1,236 @@
+// The main window's start-up in a fresh installation folder, without cameras.
+
+#include "testenv.h"
+
+#include "core/coreglobals.h"
+#include "core/lanstr.h"
+#include "core/wizardpara.h"
+#include "engine/engineglobals.h"
+#include "kit/choosebox.h"
+#include "kit/kitglobals.h"
+#include "kit/modalhook.h"
+#include "kit/warnbox.h"
+#include "screens/mojuwizard.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Asked {
+    QString text;
+    bool question;
+};
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestEnv::freshInstall();
+        gLan = 0;
+    }
+    void TearDown() override
+    {
+        ModalHook::set({});
+        TestEnv::resetGlobals();
+    }
+
+    // Builds the main window, answering every box with `yes` and keeping what was asked.
+    void Start(bool yes = false)
+    {
+        ModalHook::set([this, yes](QDialog* box, const QString& text) {
+            asked.push_back({text, dynamic_cast<ChooseBox*>(box) != nullptr});
+            return yes ? QDialog::Accepted : QDialog::Rejected;
+        });
+        new MoJuWizard(nullptr);
+    }
+
+    static void WriteFile(const QString& name, const QByteArray& data)
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    }
+
+    static QByteArray ReadFile(const QString& name)
+    {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::vector<Asked> asked;
+};
+
+TEST_F(StartupTest, NoCameraKindAsksToClearSerialsAndLogsTheStart)
+{
+    Start(false);
+    ASSERT_NE(gpWin, nullptr);
+    EXPECT_EQ(gCameraID, CameraKind::None);
+    EXPECT_EQ(numCamera, 2);
+    EXPECT_EQ(gImageW, 1920);
+    EXPECT_EQ(gImageH, 1080);
+    EXPECT_EQ(gpWin->m_CurCammer, 2);
+
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].question);
+    EXPECT_EQ(asked[0].text, gaLanStr[134][0]);
+
+    // The three databases are open on their connections.
+    EXPECT_TRUE(gpWin->m_DbIn.isOpen());
+    EXPECT_TRUE(gpWin->m_DbRecord.isOpen());
+    EXPECT_TRUE(gpWin->m_DbT.isOpen());
+
+    const QStringList rows = TestEnv::queryRows(QStringLiteral("RECORD.db"), QStringLiteral("SELECT recordtime, recordpassword, remarks FROM RECORD"));
+    ASSERT_EQ(rows.size(), 1);
+    const QStringList cols = rows[0].split(QLatin1Char('|'));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d$")).match(cols[0]).hasMatch()) << cols[0].toStdString();
+    EXPECT_EQ(cols[1], gaLanStr[156][0]);
+    EXPECT_EQ(cols[2], gaLanStr[150][0].arg(2));
+
+    // Image folders of both views, template and test-image folders.
+    for (int c = 1; c <= 2; ++c)
+        for (int d = 1; d <= 8; ++d) {
+            EXPECT_TRUE(QDir(QStringLiteral("./alarmimage/camera%1/detect%2/NG").arg(c).arg(d)).exists());
+            EXPECT_TRUE(QDir(QStringLiteral("./alarmimage/camera%1/detect%2/OK").arg(c).arg(d)).exists());
+            EXPECT_TRUE(QDir(QStringLiteral("./cammer%1%2").arg(c).arg(d)).exists());
+            EXPECT_TRUE(QDir(QStringLiteral("./originalimage/cammer%1%2").arg(c).arg(d)).exists());
+        }
+    EXPECT_FALSE(QDir(QStringLiteral("./alarmimage/camera3")).exists());
+    EXPECT_NE(gpFailImage[1][7][1], nullptr);
+    EXPECT_EQ(gpFailImage[2][0][0], nullptr);
+
+    // Today's date is kept; nothing was archived; no reboot.
+    EXPECT_EQ(ReadFile(QStringLiteral("time.txt")), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+    EXPECT_TRUE(QDir(QStringLiteral("./RECORD")).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
+
+    // The boxes now belong to the window and are still dialogs.
+    EXPECT_EQ(gpWarnBox->parentWidget(), gpWin);
+    EXPECT_EQ(gpChooseBox->parentWidget(), gpWin);
+    EXPECT_TRUE(gpWarnBox->isWindow());
+    EXPECT_FALSE(gpWarnBox->isVisible());
+    EXPECT_TRUE(gpWin->m_DateTimer->isActive());
+}
+
+TEST_F(StartupTest, YesClearsTheStoredSerialsWithoutReboot)
+{
+    QStringList before = TestEnv::queryRows(QStringLiteral("SN.db"), QStringLiteral("SELECT name FROM sysparam"));
+    ASSERT_EQ(before.size(), 8);
+    // A stored serial in slot 3 goes.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prep"));
+        db.setDatabaseName(QStringLiteral("SN.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE sysparam SET value = '4103212345' WHERE name = 'serialNB3'")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("prep"));
+
+    Start(true);
+    EXPECT_EQ(TestEnv::queryRows(QStringLiteral("SN.db"), QStringLiteral("SELECT value FROM sysparam WHERE name = 'serialNB3'")),
+              QStringList{QStringLiteral("0")});
+    const QStringList remarks = TestEnv::queryRows(QStringLiteral("RECORD.db"), QStringLiteral("SELECT remarks FROM RECORD"));
+    EXPECT_TRUE(remarks.contains(QStringLiteral("Save SN 1: 0")));
+    EXPECT_TRUE(remarks.contains(QStringLiteral("Save SN 2: 0")));
+    EXPECT_FALSE(remarks.contains(QStringLiteral("Save SN 3: 0")));
+    EXPECT_FALSE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
+}
+
+TEST_F(StartupTest, AStoredDateOfAnotherDayArchivesTheLog)
+{
+    WriteFile(QStringLiteral("time.txt"), "2026-03-04");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prep"));
+        db.setDatabaseName(QStringLiteral("RECORD.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO RECORD VALUES ('09.00.00', 'x', 'old day')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("prep"));
+
+    Start(false);
+    EXPECT_EQ(TestEnv::queryRows(QStringLiteral("RECORD/2026-03-04.db"), QStringLiteral("SELECT remarks FROM RECORD")),
+              QStringList{QStringLiteral("old day")});
+    // The new day's log starts empty but for the start record.
+    EXPECT_EQ(TestEnv::queryRows(QStringLiteral("RECORD.db"), QStringLiteral("SELECT remarks FROM RECORD")),
+              QStringList{gaLanStr[150][0].arg(2)});
+    EXPECT_EQ(ReadFile(QStringLiteral("time.txt")), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+}
+
+TEST_F(StartupTest, AStoredDateThatIsNoDateNeverBecomesAPath)
+{
+    WriteFile(QStringLiteral("time.txt"), "../../escaped");
+    const QString stamp = QFileInfo(QStringLiteral("RECORD.db")).lastModified().date().toString(QStringLiteral("yyyy-MM-dd"));
+    Start(false);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("../../escaped.db")));
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("RECORD/%1.db").arg(stamp)));
+}
+
+TEST_F(StartupTest, ABrokenParameterFileIsReplacedAndTheSystemReboots)
+{
+    gLan = 0;   // the message is English whatever the stored language
+    WriteFile(QStringLiteral("PARAM.db"), QByteArray("this is not a database at all, just text").repeated(40));
+    Start(false);
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].question);
+    EXPECT_EQ(asked[0].text, gaLanStr[160][1]);
+    EXPECT_EQ(ReadFile(QStringLiteral("PARAM.db")), ReadFile(QStringLiteral("paraGroup/default/PARAM.db")));
+    EXPECT_TRUE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
+    EXPECT_TRUE(gpWin->m_DbIn.isOpen());
+}
+
+TEST_F(StartupTest, ABrokenDefaultTooMeansNoRebootLoop)
+{
+    WriteFile(QStringLiteral("PARAM.db"), "garbage");
+    WriteFile(QStringLiteral("paraGroup/default/PARAM.db"), "garbage as well");
+    Start(false);
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, gaLanStr[160][1]);
+    EXPECT_FALSE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
+    // The rest of the start goes on.
+    EXPECT_EQ(numCamera, 2);
+}
+
+TEST_F(StartupTest, ABrokenRecordFileIsReplacedFromTheEmptyOne)
+{
+    WriteFile(QStringLiteral("RECORD.db"), "garbage");
+    Start(false);
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, gaLanStr[135][1]);
+    EXPECT_TRUE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
+    EXPECT_TRUE(gpWin->m_DbRecord.isOpen());
+}
+
+TEST_F(StartupTest, TheUpdateHookRunsOnlyWhenNobodyElseCouldWriteIt)
+{
+    struct Case {
+        QFileDevice::Permissions perms;
+        bool runs;
+    };
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const Case& c : {Case{own, true}, Case{own | QFileDevice::WriteOther, false}, Case{own | QFileDevice::WriteGroup, false}}) {
+        TestEnv::freshInstall();
+        asked.clear();
+        WriteFile(QStringLiteral("update.sh"), "#!/bin/sh\necho updated\n");
+        QFile::setPermissions(QStringLiteral("update.sh"), c.perms);
+        Start(false);
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("update.sh")));
+        const QStringList actions = TestEnv::sandboxLog(QStringLiteral("actions.log"));
+        EXPECT_EQ(actions.contains(QStringLiteral("./update.sh")), c.runs);
+        ModalHook::set({});
+        TestEnv::resetGlobals();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The system-action sandbox: the action log, the stand-in mount table, the
+// USB stick functions and the clock.
+
+#include "testenv.h"
+
+#include "core/systemfuncs.h"
+#include "platform/sysaction.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteSandboxFile(const QString& path, const QByteArray& data)
+{
+    const QString full = SysAction::sysPath(path);
+    QDir().mkpath(QFileInfo(full).path());
+    QFile f(full);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+TEST(SystemActions, ActionsAreLoggedOneLineEachWithBlankArgumentsQuoted)
+{
+    TestEnv::freshInstall();
+    EXPECT_EQ(SysAction::run(QStringLiteral("amixer"), {QStringLiteral("set"), QStringLiteral("Master"), QStringLiteral("80%")}), 0);
+    SysAction::run(QStringLiteral("cp"), {QStringLiteral("./my file.txt"), QStringLiteral("/etc/hosts")});
+    SysAction::run(QStringLiteral("init"), {QStringLiteral("0")});
+    EXPECT_TRUE(SysAction::setClock(QDateTime(QDate(2026, 12, 19), QTime(8, 5, 9))));
+    EXPECT_EQ(TestEnv::sandboxLog(QStringLiteral("actions.log")),
+              (QStringList{QStringLiteral("amixer set Master 80%"), QStringLiteral("cp \"./my file.txt\" /etc/hosts"),
+                           QStringLiteral("init 0"), QStringLiteral("clock 2026-12-19T08:05:09")}));
+}
+
+TEST(SystemActions, SystemPathsLieInsideTheSandbox)
+{
+    TestEnv::freshInstall();
+    EXPECT_EQ(SysAction::sysPath(QStringLiteral("/etc/network/interfaces")),
+              TestEnv::installDir() + QStringLiteral("/sandbox/etc/network/interfaces"));
+    EXPECT_EQ(SysAction::sysPath(QStringLiteral("/proc/mounts")), TestEnv::sandbox() + QStringLiteral("/proc/mounts"));
+}
+
+TEST(UsbStick, FindUSeesOptAnywhereInTheMountTable)
+{
+    struct Case {
+        QByteArray mounts;
+        bool found;
+    };
+    const Case cases[] = {
+        {"proc /proc proc rw 0 0\n", false},
+        {"/dev/sdb1 /opt vfat rw 0 0\n", true},
+        {"/dev/sda2 /optical ext4 rw 0 0\n", true},
+        {QByteArray("none /x tmpfs rw 0 0\n\0/dev/sdb1 /opt vfat\n", 40), false},   // text ends at the first NUL
+    };
+    for (const Case& c : cases) {
+        TestEnv::freshInstall();
+        WriteSandboxFile(QStringLiteral("/proc/mounts"), c.mounts);
+        EXPECT_EQ(FindU(), c.found) << c.mounts.constData();
+    }
+    TestEnv::freshInstall();
+    EXPECT_FALSE(FindU());   // no mount table at all
+}
+
+TEST(UsbStick, MountTriesTheSecondDeviceOnlyWhenTheFirstFails)
+{
+    struct Case {
+        bool sdb1, sdc1;
+        int result;
+        QStringList mounts;
+    };
+    const QString sdb = QStringLiteral("mount -t vfat /dev/sdb1 /opt");
+    const QString sdc = QStringLiteral("mount -t vfat /dev/sdc1 /opt");
+    const Case cases[] = {
+        {true, true, 1, {sdb}},
+        {false, true, 1, {sdb, sdc}},
+        {false, false, 0, {sdb, sdc}},
+    };
+    for (const Case& c : cases) {
+        TestEnv::freshInstall();
+        if (c.sdb1)
+            WriteSandboxFile(QStringLiteral("/dev/sdb1"), "");
+        if (c.sdc1)
+            WriteSandboxFile(QStringLiteral("/dev/sdc1"), "");
+        EXPECT_EQ(FindU_ByManual(), c.result);
+        QStringList actions = TestEnv::sandboxLog(QStringLiteral("actions.log"));
+        ASSERT_FALSE(actions.isEmpty());
+        EXPECT_EQ(actions.takeFirst(), QStringLiteral("umount /opt"));
+        EXPECT_EQ(actions, c.mounts);
+        EXPECT_EQ(FindU(), c.result == 1);
+    }
+}
+
+}  // namespace
