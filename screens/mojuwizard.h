@@ -35,6 +35,7 @@ class MoJuWizard : public QWidget
     Q_OBJECT
 public:
     explicit MoJuWizard(QWidget* parent = nullptr);
+    ~MoJuWizard() override;
 
     CammerWidget* m_CammerWidget[8] = {};
     DrawROIWidget* m_DrawROIWidget = nullptr;

@@ -37,8 +37,10 @@ int main(int argc, char** argv)
     // Tests run the program's code in their own process: a reboot is recorded only.
     SysAction::setEndProcessOnShutdown(false);
 
-    QDir().mkpath(QStringLiteral("./cnt_net/cnt_log_app/"));
-    gGlog = new GLog("./cnt_net/cnt_log_app/", argv, &app);
+    // Absolute: tests change folders, the log stays in the first one.
+    const QByteArray logDir = QDir::current().absoluteFilePath(QStringLiteral("cnt_net/cnt_log_app/")).toLocal8Bit();
+    QDir().mkpath(QString::fromLocal8Bit(logDir));
+    gGlog = new GLog(logDir.constData(), argv, &app);
     pMutex = new QMutex();
     pMutexIO = new QMutex();
     pMutexSaveFail = new QMutex();

@@ -2,6 +2,9 @@
 # on a virtual display, clicks where the boxes' buttons are.
 set -euo pipefail
 
+# libxkbcommon-x11 reads past a buffer of its own under the sanitizer's strndup.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:intercept_strndup=0"
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # fresh_install <dir>: the staged installation folder and the program, as
