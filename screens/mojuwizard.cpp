@@ -254,6 +254,14 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     m_SoftTrigInput = -1;
 }
 
+// The window lives until the process ends; only tests destroy it.
+MoJuWizard::~MoJuWizard()
+{
+    delete m_GrayTable;
+    if (gpWin == this)
+        gpWin = nullptr;
+}
+
 void MoJuWizard::RunUpdateHook()
 {
     const QString hook = QStringLiteral("update.sh");
