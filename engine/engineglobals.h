@@ -1,6 +1,11 @@
 #pragma once
 // State of the inspection engine that every subsystem reads.
 
+#include <QList>
+#include <cstdint>
+
+#include "engine/controlport.h"
+
 struct CameraKind { enum : int { None = 0, Reserved = 4, UEye = 5, MindVision = 6, Mvs = 7, V4l2 = 9 }; };
 
 extern int gCameraID;      // CameraKind in use
@@ -17,6 +22,15 @@ extern int gCamNO[8];      // slot chosen for the camera of view i
 extern int gisLost;
 extern int gLost;
 extern bool gisSafeDoorOpen;
+
+// The I/O board: input word of its last status frame and the output word
+// wanted on it (bit i = signal i+1), both under pMutexIO; its port; the
+// machine I/O in front of them.
+class Posix_QextSerialPort;
+extern int gDataIn;
+extern int gDataOut;
+extern Posix_QextSerialPort* gpCom;
+extern ControlPort* gpControlIO;
 
 // Camera discovery; sets gCameraID, gFindCamera, gImageW, gImageH.
 void CheckCameraID();
@@ -36,3 +50,22 @@ unsigned char LampByte();
 // image size, and their save requests; guarded by pMutexSaveFail.
 extern unsigned char* gpFailImage[8][8][2];
 extern bool gisSaveFail[8][8][2];
+
+// The result of one evaluated region, as reported to the network service.
+struct param_roi {
+    std::int32_t m_Camera;
+    std::int32_t m_Detect;
+    std::int32_t m_Roi;
+    std::int32_t m_AlgorithmType;
+    std::int32_t m_AlgorithmResult;
+    std::int32_t m_PreMin;
+    std::int32_t m_PreMax;
+    std::int32_t m_CameraOk;
+};
+// Region results of the detection being evaluated, all cameras, in order.
+extern QList<param_roi> g_listParamROI;
+
+// Retrain requests between the screens and the engine.
+extern int gFromTrain;     // the area page edits after resampling
+extern bool gisReTrain;    // train every detection at the end of the result display
+extern bool gisReShape;    // train detection 1 at the end of the result display

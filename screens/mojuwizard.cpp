@@ -138,6 +138,12 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 13. Question box.
     gpChooseBox = new ChooseBox(nullptr);
 
+    // 14. Machine I/O (opens the board, starts its poll thread); the mould may
+    // not close until detection starts.
+    gpControlIO = new ControlPort();
+    gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 1);
+    gpControlIO->IOFlashOut();
+
     // 15. Grey colour table for saving 8-bit images.
     m_GrayTable = new QVector<QRgb>(256);
     for (int i = 0; i < 256; ++i)

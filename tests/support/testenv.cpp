@@ -106,6 +106,8 @@ void resetGlobals()
     for (const QString& c : {QStringLiteral("dbIn"), QStringLiteral("dbRecord"), QStringLiteral("dbT")})
         if (QSqlDatabase::contains(c))
             QSqlDatabase::removeDatabase(c);
+    delete gpControlIO;   // its poll thread and port stay for the next window
+    gpControlIO = nullptr;
     delete gpWPara;
     delete gpWParaBak;
     gpWPara = gpWParaBak = nullptr;

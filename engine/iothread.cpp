@@ -1,0 +1,85 @@
+#include "engine/iothread.h"
+
+#include "core/coreglobals.h"
+#include "engine/engineglobals.h"
+#include "engine/framescanner.h"
+#include "platform/serial/posix_qextserialport.h"
+#include "platform/sysaction.h"
+
+#include <QMutexLocker>
+
+namespace {
+constexpr int kBufferSize = 1024;
+constexpr unsigned long kPollMs = 5;
+}  // namespace
+
+QString ComDeviceName(int setting)
+{
+    // The board has no COM2: settings from 1 on skip it.
+    return QStringLiteral("/dev/ttyS%1").arg(setting == 0 ? 0 : setting + 1);
+}
+
+QString ComPortName()
+{
+    if (SysAction::isDevice())
+        return ComDeviceName(gisCOM);
+    return qEnvironmentVariable("MOULD_SERIAL_PORT");
+}
+
+void ComInit()
+{
+    if (!gpCom)
+        gpCom = new Posix_QextSerialPort(ComPortName(), QextSerialBase::Polling);
+    if (gpCom->isOpen())
+        return;
+    gpCom->setPortName(ComPortName());
+    gpCom->open(QIODevice::ReadWrite);
+    gpCom->setBaudRate(BAUD115200);
+    gpCom->setDataBits(DATA_8);
+    gpCom->setParity(PAR_NONE);
+    gpCom->setStopBits(STOP_1);
+    gpCom->setFlowControl(FLOW_OFF);
+    gpCom->setTimeout(1);
+}
+
+void ComSend(int command, int value)
+{
+    // Without a port there is nothing to write to (and Qt would warn each time).
+    if (!gpCom || !gpCom->isOpen())
+        return;
+    unsigned char frame[kCommandFrameLen];
+    BuildCommandFrame(frame, command, value);
+    gpCom->write(reinterpret_cast<const char*>(frame), kCommandFrameLen);
+}
+
+void IOThread::run()
+{
+    unsigned char sData[kBufferSize];
+    int sLen = 0;
+    unsigned char sDataB[kBufferSize];
+
+    while (!isInterruptionRequested()) {
+        int out;
+        {
+            QMutexLocker lock(pMutexIO);
+            out = gDataOut;
+        }
+
+        const qint64 waiting = gpCom ? gpCom->bytesAvailable() : 0;
+        if (waiting > 0) {
+            const qint64 n = gpCom->read(reinterpret_cast<char*>(sDataB), waiting < kBufferSize ? waiting : kBufferSize);
+            if (n > 0)
+                AppendBytes(sData, &sLen, kBufferSize, sDataB, static_cast<int>(n));
+        }
+
+        const StatusScan scan = ScanStatusFrames(sData, &sLen, out);
+        if (scan.frames > 0) {
+            QMutexLocker lock(pMutexIO);
+            gDataIn = scan.inputs;
+        }
+        if (scan.outputsDiffer)
+            ComSend(kCmdSetOutputs, out);
+        ComSend(kCmdStatusRequest, 0);
+        msleep(kPollMs);
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The serial link to the I/O board: one poll thread asks the board for its
+// state every 5 ms, takes the inputs into gDataIn and sends gDataOut whenever
+// the board reports other outputs (both words under pMutexIO).
+
+#include <QString>
+#include <QThread>
+
+class IOThread : public QThread
+{
+protected:
+    void run() override;
+};
+
+// "/dev/ttyS%1" of a serial-port setting (0 COM1, 1 COM3, ... 6 COM8).
+QString ComDeviceName(int setting);
+
+// The device ComInit opens: on the device the one of gisCOM; elsewhere the one
+// named by MOULD_SERIAL_PORT, none when that is unset.
+QString ComPortName();
+
+// Creates gpCom and opens it: read-write, 115200 8N1, no flow control, polled.
+// A port that does not open simply delivers nothing.
+void ComInit();
+
+// Writes one command frame to the port.
+void ComSend(int command, int value);
