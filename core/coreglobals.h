@@ -52,3 +52,20 @@ extern QPixmap* gpPixmapOUT[2];
 
 // Loads the shared pictures (missing files give empty pictures).
 void LoadSharedPixmaps();
+
+class QString;
+// Display names of the machine signals: inputs 1..4 and outputs 1..4 at 0..7
+// in the standard layouts, inputs 1..9 and outputs 1..9 at 0..17 in MultiDetect.
+extern QString gaName[18];
+
+// Physical input number of custom input k, and the physical output that the
+// multi-detection cycle drives for a detection (the last one uses entry 7).
+extern const int TriginNo[8];
+extern const int OutputNo[8];
+
+// Bilingual names (UTF-8; column 0 Chinese, 1 English): the custom inputs and
+// outputs, and the functions they carry (by InputFunction and OutputFunction).
+extern const char* const gCustomInputName[8][2];
+extern const char* const gCustomOutputName[8][2];
+extern const char* const gInName[16][2];
+extern const char* const gOutName[14][2];

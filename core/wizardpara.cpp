@@ -1,5 +1,10 @@
 #include "core/wizardpara.h"
 
+#include "core/password.h"
+
+#include <QByteArray>
+#include <QString>
+
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable<WizardPara>::value, "the record is copied as bytes");
@@ -21,3 +26,15 @@ WizardPara::WizardPara()
     m_DetectNum = 2;
 }
 
+void WizardPara::SetPassword(const QString& clear)
+{
+    const QByteArray stored = HashPassword(clear);
+    // The whole field is cleared, so no byte of an earlier password stays behind.
+    std::memset(m_Password, 0, sizeof(m_Password));
+    std::memcpy(m_Password, stored.constData(), static_cast<size_t>(qMin<qsizetype>(stored.size(), kTextSize - 1)));
+}
+
+bool WizardPara::PasswordMatches(const QString& entry) const
+{
+    return VerifyPassword(QByteArray(m_Password, static_cast<int>(qstrnlen(m_Password, kTextSize))), entry);
+}

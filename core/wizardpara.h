@@ -7,6 +7,7 @@
 #include <cstring>
 
 class QSqlQuery;
+class QString;
 
 // Value sets of the enumerated fields, scoped by name, converting to int.
 struct SystemFunction { enum : int { Standard = 0, TwoColor = 1, Turntable = 2, AutoParts = 3, MultiDetect = 4 }; };
@@ -16,6 +17,21 @@ struct Output4Use { enum : int { Reserved = 0, ClampInterlock = 1, EjectorInterl
 struct OutputInitState { enum : int { Open = 0, Close = 1 }; };
 struct StepCutMode { enum : int { CutAll = 0, CutSelf = 1, NotCut = 2 }; };
 struct CntNetVideoType { enum : int { NoVideo = 0, ScreenImage = 1, CameraImage = 2 }; };
+// Functions a custom input or output carries; their names are gInName and gOutName.
+struct InputFunction {
+    enum : int {
+        MoldOpened = 0, SafetyDoorClosed, SafetyDoorOpened, ThimbleBack, ThimbleForward, MoldOpenValve,
+        Manipulator, ResetButton, SliderBack, RobotUp, CoreAIn, CoreAOut, CoreBIn, CoreBOut, CoreCIn, CoreCOut,
+        Count
+    };
+};
+struct OutputFunction {
+    enum : int {
+        AllowClamp = 0, AllowThimble, CoreAIn, CoreAOut, CoreBIn, CoreBOut, CoreCIn, CoreCOut, AllowUnscrew,
+        AllowRotate, AllowShiftLeft, AllowShiftRight, AllowMoveMold, RobotMove,
+        Count
+    };
+};
 
 class WizardPara
 {
@@ -30,11 +46,29 @@ public:
     bool operator==(const WizardPara& o) const { return std::memcmp(this, &o, sizeof(WizardPara)) == 0; }
     bool operator!=(const WizardPara& o) const { return !(*this == o); }
 
+    // Bytes of each text field, its terminating NUL included.
+    static constexpr int kTextSize = 100;
+
     // Fill from / write to table `sysparam` of "PARAM.db" through the given
-    // statement objects (parameters and camera serials).
+    // statement objects (parameters on "dbIn", camera serials on "dbT").
+    // A load ends with the set-up below; a save is one transaction.
     void LoadDatafromFile(QSqlQuery& queryIn, QSqlQuery& queryT);
     void SaveDatatoFile(QSqlQuery& queryIn);
-    void SaveChkDBItem(QSqlQuery& queryIn, const char* key);
+    // Creates the row `key` with the value "0" when it is missing.
+    void SaveChkDBItem(QSqlQuery& queryIn, const QString& key);
+
+    // Set-up by the system function in force: the detection words and gDNum
+    // (and the main window's mould side, when given), the signal names gaName,
+    // the camera serials gSerialNB with m_SerialCount.
+    void SetupDetections(int* mouldSide);
+    void SetupNames();
+    void LoadSerials(QSqlQuery& queryT);
+
+    // The operator password: SetPassword stores the salted hash of `clear`
+    // (an empty text stores the empty password, which lets no one in);
+    // PasswordMatches checks an entry against what m_Password holds.
+    void SetPassword(const QString& clear);
+    bool PasswordMatches(const QString& entry) const;
 
     // Per-camera image settings.
     int32_t m_ExposeTime[8];
@@ -121,7 +155,7 @@ public:
     int32_t m_EnableSimilarity;
     int32_t m_RotateAngle;
     int32_t m_Spare;
-    char m_Password[100];        // Latin-1
+    char m_Password[100];        // Latin-1; the stored form of core/password.h
 
     // Plant network reporting.
     int32_t m_EnableNetwork;

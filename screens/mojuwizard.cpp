@@ -9,6 +9,7 @@
 #include "kit/kitglobals.h"
 #include "kit/warnbox.h"
 #include "platform/sysaction.h"
+#include "screens/cammerwidget.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -102,7 +103,6 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     gpWPara = new WizardPara();
     gpWPara->LoadDatafromFile(m_QueryIn, m_QueryT);
     gpWParaBak = new WizardPara();
-    m_MouldSide = gpWPara->m_MoldSide;
 
     // 9. Current detection and the settings that act only from a start.
     if (gpWPara->m_SystemFunction == SystemFunction::MultiDetect) {
@@ -153,6 +153,8 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     numCamera = 0;
     for (int& s : m_FrameStall)
         s = 0;
+    for (int slot = 0; slot < 8; ++slot)
+        m_CammerWidget[slot] = new CammerWidget(this, slot);
 
     // 17. Camera questions.
     if (gCameraID != CameraKind::None && numCamera > 0) {

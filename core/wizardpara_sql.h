@@ -1,0 +1,35 @@
+#pragma once
+// Row access to the name/value tables of the parameter database, one
+// statement at a time on the statement object the caller owns. Names and
+// values are always bound; table names come only from fixed texts and slot
+// numbers, never from data.
+
+#include <QSqlQuery>
+#include <QString>
+
+namespace ParamSql {
+
+// The value of the first row called `name`; `found` tells whether there is one.
+QString Value(QSqlQuery& query, const QString& table, const QString& name, bool* found);
+void Insert(QSqlQuery& query, const QString& table, const QString& name, const QString& value);
+void Update(QSqlQuery& query, const QString& table, const QString& name, const QString& value);
+void Delete(QSqlQuery& query, const QString& table, const QString& name);
+
+// A save that reaches the file whole or not at all: a kill or a power cut in
+// the middle leaves the rows as they were before it began.
+class Transaction
+{
+public:
+    explicit Transaction(QSqlQuery& query);
+    ~Transaction();   // rolls back what was not committed
+    void Commit();
+
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    QSqlQuery& m_Query;
+    bool m_Open = false;
+};
+
+}  // namespace ParamSql
