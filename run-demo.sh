@@ -43,10 +43,12 @@ if [ -n "${DISPLAY:-}" ]; then
   exec ./mouldmonitor
 fi
 
-disp=:57
+n=57
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+disp=:$n
 Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 x11vnc -display "$disp" -localhost -rfbport 5900 -forever -shared -nopw -quiet >/dev/null 2>&1 &
 pids+=($!)
 echo "No display: the monitor runs on a virtual display; connect a VNC viewer to 127.0.0.1:5900."
