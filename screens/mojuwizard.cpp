@@ -7,6 +7,8 @@
 #include "kit/choosebox.h"
 #include "kit/colorbutton.h"
 #include "kit/kitglobals.h"
+#include "kit/numberinput.h"
+#include "kit/passwordbox.h"
 #include "kit/warnbox.h"
 #include "platform/sysaction.h"
 #include "screens/cammerwidget.h"
@@ -135,8 +137,10 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     gpWarnBox->show();
     QCoreApplication::processEvents();
 
-    // 13. Question box.
+    // 13. Question box and keypads.
     gpChooseBox = new ChooseBox(nullptr);
+    gpNumPad = new NumberInput(nullptr);
+    gpNumCharPad = new NumCharInput(nullptr);
 
     // 14. Machine I/O (opens the board, starts its poll thread); the mould may
     // not close until detection starts.
@@ -176,6 +180,9 @@ MoJuWizard::MoJuWizard(QWidget* parent)
 
     // 18. One camera fills the screen; several share it.
     m_CurCammer = numCamera == 1 ? 0 : numCamera;
+
+    // 21. Login box (the numeric keypad exists: the box listens to its Confirm).
+    gpPasswordBox = new PasswordBox(nullptr);
 
     // 23. Result, template and test-image folders.
     MakeImageFolders();
@@ -256,6 +263,9 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 41. The boxes become children of the full-screen window, keeping their type.
     gpWarnBox->setParent(this, gpWarnBox->windowFlags());
     gpChooseBox->setParent(this, gpChooseBox->windowFlags());
+    gpNumPad->setParent(this, gpNumPad->windowFlags());
+    gpNumCharPad->setParent(this, gpNumCharPad->windowFlags());
+    gpPasswordBox->setParent(this, gpPasswordBox->windowFlags());
 
     // 42.
     m_NextTrigInput = -1;

@@ -3,6 +3,7 @@
 // connection of the running system and the state words all subsystems read.
 
 #include <QDir>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -83,7 +84,7 @@ public:
     int m_CurDetect = 0;
     int m_EditDetect = 0;
     int m_DrawMode = 0;
-    Edit* m_CurEdit = nullptr;
+    QPointer<Edit> m_CurEdit;   // clears itself when the field goes
     float m_ScaleX = 1.0f;
     float m_ScaleY = 1.0f;
     float m_CellRatioX = 1.0f;
