@@ -1,0 +1,45 @@
+#pragma once
+// The recognition engine of one complete camera view: per detection a
+// position template, a grey-level model of every Defect region, a similarity
+// model of every Similarity region and an inspect mask; it corrects the
+// frame's position and evaluates the regions. GUI thread only.
+
+#include "core/cammersingleton.h"
+#include "platform/vision/grdx.h"
+
+#include <opencv2/core.hpp>
+
+class CammerWidget;
+
+class CammerRecong
+{
+public:
+    // Builds the position template and trains every enabled detection; the
+    // view's region store, masks, ignore maps and templates must be loaded.
+    CammerRecong(CammerSingleton* store, CammerWidget* widget);
+
+    // Position template of detection d from its first Position region on
+    // template image 0 (or the default box), its centre and search rectangle.
+    void CreateShape(int d);
+    // Inspect mask of d and every Defect and Similarity model from the templates.
+    void VarTrain(int d);
+    // Work frame into corrected frame for the main window's current detection.
+    void ShapeMatch();
+    // Evaluates every region of d on the corrected frame into the view.
+    void Run(int d);
+    // Preview of one spot-type region of the edit copy on the shown template.
+    void RunTest(int d, int r);
+
+    CammerSingleton* m_Store;
+    CammerWidget* m_Widget;
+    cv::Mat m_InspectMask[kRoiDetects];     // 255 inspected, 0 ignored; empty until trained
+    GrayMatch m_GrayMatch[kRoiDetects][kMaxRoi];
+    FindShape m_FindShape[kRoiDetects];
+    SURF m_Surf[kRoiDetects][kMaxRoi];
+    int m_TemplateCenterX[kRoiDetects] = {};
+    int m_TemplateCenterY[kRoiDetects] = {};
+    cv::Rect m_SearchRect[kRoiDetects];     // {x, y, width, height}; zero until built
+
+private:
+    cv::Mat m_SearchImage;   // the search rectangle's copy, kept between cycles
+};

@@ -1,0 +1,212 @@
+#include "platform/vision/graymatch.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <cmath>
+
+namespace {
+
+constexpr short kOutside = 4000;
+
+// Bit 7: beyond half the tolerance; bits 0..6 too: beyond the tolerance.
+inline unsigned char Classify(int v, int lo, int hi, int half)
+{
+    const int beyond = std::max(lo - v, v - hi);
+    return static_cast<unsigned char>((beyond > -half ? 128 : 0) | (beyond > 0 ? 127 : 0));
+}
+
+}  // namespace
+
+bool GrayMatch::Create(int width, int height, const cv::Mat& mask, int shiftTolerance)
+{
+    Clear();
+    if (width < 1 || height < 1 || mask.type() != CV_8UC1 || mask.cols != width || mask.rows != height)
+        return false;
+    m_W = width;
+    m_H = height;
+    m_HalfPixels = shiftTolerance > 0 ? std::min(shiftTolerance, 16) : 1;
+    cv::compare(mask, 0, m_Mask, cv::CMP_NE);
+    return true;
+}
+
+bool GrayMatch::AddTemp(const cv::Mat& image)
+{
+    if (m_W < 1 || image.type() != CV_8UC1 || image.cols != m_W || image.rows != m_H)
+        return false;
+    m_Temps.push_back(image.clone());
+    return true;
+}
+
+bool GrayMatch::Train(int sensitivity, int multiplier, int lightPercent, int lightLimitPercent)
+{
+    m_Valid = false;
+    if (m_W < 1 || m_Temps.empty())
+        return false;
+    const double tol = std::max(0, sensitivity) * (1.0 + std::clamp(multiplier, 0, 3) / 2.0);
+    const int t = static_cast<int>(std::lround(tol));
+    m_HalfTol = (t + 1) / 2;
+    m_LightPercent = std::clamp(lightPercent, 0, 100);
+    m_LightLimit = static_cast<int>(std::lround(tol * std::max(0, lightLimitPercent) / 100.0));
+
+    // The range a pixel reaches when the image lies up to the tolerance off:
+    // towards the extremes of its neighbourhood by that share of a pixel.
+    const int radius = (m_HalfPixels + 1) / 2;
+    const double share = double(m_HalfPixels) / (2.0 * radius);
+    const cv::Mat k = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * radius + 1, 2 * radius + 1));
+    cv::Mat lo, hi, e, d, el, dh, sum(m_H, m_W, CV_32S, cv::Scalar(0));
+    for (const cv::Mat& tmp : m_Temps) {
+        cv::erode(tmp, e, k, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+        cv::dilate(tmp, d, k, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+        cv::addWeighted(tmp, 1.0 - share, e, share, 0.0, el, CV_16S);
+        cv::addWeighted(tmp, 1.0 - share, d, share, 0.0, dh, CV_16S);
+        if (lo.empty()) {
+            lo = el.clone();
+            hi = dh.clone();
+        } else {
+            cv::min(lo, el, lo);
+            cv::max(hi, dh, hi);
+        }
+        cv::add(sum, tmp, sum, cv::noArray(), CV_32S);
+    }
+    lo.convertTo(m_Lo, CV_16S, 1.0, -t);
+    hi.convertTo(m_Hi, CV_16S, 1.0, t);
+    // Outside the mask a range that nothing leaves, so matching needs no mask test.
+    m_Lo.setTo(-kOutside, m_Mask == 0);
+    m_Hi.setTo(kOutside, m_Mask == 0);
+    sum.convertTo(m_Mean, CV_8U, 1.0 / double(m_Temps.size()));
+    m_Temps.clear();
+    m_Temps.shrink_to_fit();
+    m_Valid = true;
+    return true;
+}
+
+void GrayMatch::Clear()
+{
+    m_W = m_H = 0;
+    m_Valid = false;
+    m_Mask.release();
+    m_Temps.clear();
+    m_Lo.release();
+    m_Hi.release();
+    m_Mean.release();
+}
+
+int GrayMatch::Match(const cv::Mat& image, cv::Mat& output) const
+{
+    if (!m_Valid || image.type() != CV_8UC1 || image.cols != m_W || image.rows != m_H)
+        return -1;
+    if (output.type() != CV_8UC1 || output.cols != m_W || output.rows != m_H)
+        output.create(m_H, m_W, CV_8UC1);
+
+    // Overall brightness change: the median difference to the mean template,
+    // from every other pixel of every other row.
+    int offset = 0;
+    if (m_LightPercent > 0) {
+        int hist[511] = {};
+        int n = 0;
+        for (int y = 0; y < m_H; y += 2) {
+            const unsigned char* im = image.ptr<unsigned char>(y);
+            const unsigned char* mu = m_Mean.ptr<unsigned char>(y);
+            const unsigned char* mk = m_Mask.ptr<unsigned char>(y);
+            for (int x = y & 2 ? 1 : 0; x < m_W; x += 2) {
+                if (mk[x]) {
+                    ++hist[int(im[x]) - int(mu[x]) + 255];
+                    ++n;
+                }
+            }
+        }
+        if (n > 0) {
+            int acc = 0, i = 0;
+            for (; i < 511; ++i) {
+                acc += hist[i];
+                if (2 * acc >= n)
+                    break;
+            }
+            const int median = i - 255;
+            if (std::abs(median) <= m_LightLimit)
+                offset = (median * m_LightPercent) / 100;
+        }
+    }
+
+    // Pixels beyond the tolerance seed a defect (255); pixels beyond half of
+    // it (128) join the defect they touch, so that its blurred rim counts.
+    int strong = 0;
+    const int half = m_HalfTol;
+    for (int y = 0; y < m_H; ++y) {
+        const unsigned char* im = image.ptr<unsigned char>(y);
+        const short* lo = m_Lo.ptr<short>(y);
+        const short* hi = m_Hi.ptr<short>(y);
+        unsigned char* out = output.ptr<unsigned char>(y);
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128(), off = _mm_set1_epi16(short(offset));
+        const __m128i negHalf = _mm_set1_epi16(short(-half)), c128 = _mm_set1_epi16(128), c127 = _mm_set1_epi16(127);
+        __m128i seeds = zero;  // minus one per seed pixel, per lane
+        for (; x + 16 <= m_W; x += 16) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(im + x));
+            __m128i o[2];
+            __m128i st[2];
+            for (int k = 0; k < 2; ++k) {
+                const __m128i v = _mm_sub_epi16(k ? _mm_unpackhi_epi8(p, zero) : _mm_unpacklo_epi8(p, zero), off);
+                const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + x + 8 * k));
+                const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + x + 8 * k));
+                const __m128i beyond = _mm_max_epi16(_mm_sub_epi16(l, v), _mm_sub_epi16(v, h));
+                st[k] = _mm_cmpgt_epi16(beyond, zero);
+                o[k] = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi16(beyond, negHalf), c128), _mm_and_si128(st[k], c127));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(o[0], o[1]));
+            seeds = _mm_add_epi16(seeds, _mm_add_epi16(st[0], st[1]));
+        }
+        alignas(16) short lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), seeds);
+        for (short l : lanes)
+            strong -= l;
+#endif
+        for (; x < m_W; ++x) {
+            out[x] = Classify(int(im[x]) - offset, lo[x], hi[x], half);
+            strong += out[x] == 255;
+        }
+    }
+    if (strong == 0) {
+        output.setTo(0);
+        return 0;
+    }
+    std::vector<cv::Point> stack;
+    for (int y = 0; y < m_H; ++y) {
+        const unsigned char* out = output.ptr<unsigned char>(y);
+        for (int x = 0; x < m_W; ++x)
+            if (out[x] == 255)
+                stack.emplace_back(x, y);
+    }
+    int count = strong;
+    while (!stack.empty()) {
+        const cv::Point p = stack.back();
+        stack.pop_back();
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int y = p.y + dy;
+            if (y < 0 || y >= m_H)
+                continue;
+            unsigned char* out = output.ptr<unsigned char>(y);
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = p.x + dx;
+                if (x >= 0 && x < m_W && out[x] == 128) {
+                    out[x] = 255;
+                    ++count;
+                    stack.emplace_back(x, y);
+                }
+            }
+        }
+    }
+    for (int y = 0; y < m_H; ++y) {
+        unsigned char* out = output.ptr<unsigned char>(y);
+        for (int x = 0; x < m_W; ++x)
+            if (out[x] == 128)
+                out[x] = 0;
+    }
+    return count;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Grey-level template model of one region (the Defect comparison): learns
+// from one or more templates the range each pixel may take and marks the
+// pixels of an image that leave it.
+//
+// Each pixel's range is the lowest and highest value that the templates take
+// there when shifted by up to half a pixel in any direction (so edges tolerate
+// the sub-pixel shift that position correction leaves; several templates
+// widen the range for light flicker or a part that sits slightly
+// differently), widened by the sensitivity. Before comparing, the region's overall brightness change
+// against the templates (the median difference) is taken out when it is small.
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+class GrayMatch
+{
+public:
+    // Starts a model for a box of width x height; mask is box-sized, 8-bit,
+    // non-zero where the region is compared (copied). shiftTolerance is the
+    // shift tolerated, in half pixels (0: 1, half a pixel). False on a bad
+    // size or mask.
+    bool Create(int width, int height, const cv::Mat& mask, int shiftTolerance);
+
+    // Adds one box-sized 8-bit template (copied; the source may be reused).
+    bool AddTemp(const cv::Mat& image);
+
+    // Builds the model from the templates added. A pixel differs when it lies
+    // more than the tolerance, sensitivity * (1 + multiplier / 2) grey levels,
+    // outside its range, or more than half of it while it touches a pixel
+    // that differs (so that a defect's blurred rim counts with it). lightPercent is the share of the overall brightness change that
+    // is taken out (0 none, 100 all of it); lightLimitPercent bounds the change
+    // that counts as light, in percent of that tolerance (larger changes are
+    // kept, as a change of the part). Valid afterwards when at least one
+    // template was added.
+    bool Train(int sensitivity, int multiplier, int lightPercent, int lightLimitPercent);
+
+    bool IsValid() const { return m_Valid; }
+    void Clear();
+
+    // Writes output (box-sized, 8-bit; made when it is not) 255 where image
+    // differs from the model inside the mask, 0 elsewhere. Returns the number
+    // of differing pixels, -1 when the model is not valid or the size differs.
+    int Match(const cv::Mat& image, cv::Mat& output) const;
+
+    int Width() const { return m_W; }
+    int Height() const { return m_H; }
+
+private:
+    int m_W = 0;
+    int m_H = 0;
+    int m_HalfPixels = 1;          // shift tolerance
+    bool m_Valid = false;
+    cv::Mat m_Mask;                 // 0 / 255
+    std::vector<cv::Mat> m_Temps;   // until trained
+    cv::Mat m_Lo;                   // CV_16S, lower bound incl. tolerance
+    cv::Mat m_Hi;                   // CV_16S, upper bound incl. tolerance
+    cv::Mat m_Mean;                 // CV_8U, mean of the templates
+    int m_LightPercent = 0;
+    int m_LightLimit = 0;           // grey levels
+    int m_HalfTol = 0;              // how far a defect's rim may stay inside the tolerance
+};

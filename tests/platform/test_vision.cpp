@@ -1,0 +1,581 @@
+// The vision facilities: colour converters, image moving, position template,
+// region models and blob analysis, on generated images.
+
+#include "platform/vision/grdx.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A non-repeating textured picture: patches of many grey levels and fine grain.
+cv::Mat Textured(int w, int h, unsigned seed = 3)
+{
+    cv::RNG rng(seed);
+    cv::Mat img(h, w, CV_8UC1, cv::Scalar(110));
+    for (int i = 0; i < (w * h) / 3000; ++i) {
+        const cv::Point p(rng.uniform(0, w), rng.uniform(0, h));
+        const int g = rng.uniform(50, 200);
+        if (i % 2)
+            cv::rectangle(img, cv::Rect(p, cv::Size(rng.uniform(6, 60), rng.uniform(6, 60))), cv::Scalar(g), cv::FILLED);
+        else
+            cv::circle(img, p, rng.uniform(3, 30), cv::Scalar(g), cv::FILLED);
+    }
+    cv::Mat grain(h, w, CV_16S);
+    rng.fill(grain, cv::RNG::NORMAL, 0, 8);
+    cv::Mat f;
+    img.convertTo(f, CV_16S);
+    f += grain;
+    f.convertTo(img, CV_8U);
+    cv::GaussianBlur(img, img, cv::Size(0, 0), 0.8);
+    cv::max(img, 40, img);
+    cv::min(img, 215, img);
+    return img;
+}
+
+// frame(R (p - c) + c + d) = pic(p): the part turned about c, then shifted.
+cv::Mat Moved(const cv::Mat& pic, double dx, double dy, double angle, cv::Point2d c)
+{
+    const double a = angle * CV_PI / 180.0, co = std::cos(a), si = std::sin(a);
+    const cv::Matx23d fwd(co, -si, c.x + dx - (co * c.x - si * c.y), si, co, c.y + dy - (si * c.x + co * c.y));
+    cv::Mat out;
+    cv::warpAffine(pic, out, fwd, pic.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    return out;
+}
+
+cv::Point2d MovedPoint(cv::Point2d p, double dx, double dy, double angle, cv::Point2d c)
+{
+    const double a = angle * CV_PI / 180.0, co = std::cos(a), si = std::sin(a);
+    const cv::Point2d q = p - c;
+    return cv::Point2d(co * q.x - si * q.y + c.x + dx, si * q.x + co * q.y + c.y + dy);
+}
+
+void AddNoise(cv::Mat& img, double offset, double sigma, unsigned seed)
+{
+    cv::RNG rng(seed);
+    cv::Mat n(img.size(), CV_16S), f;
+    rng.fill(n, cv::RNG::NORMAL, offset, sigma);
+    img.convertTo(f, CV_16S);
+    f += n;
+    f.convertTo(img, CV_8U);
+}
+
+cv::Mat Full(cv::Size s) { return cv::Mat(s, CV_8UC1, cv::Scalar(255)); }
+
+// ---------------------------------------------------------------- converters
+
+TEST(VisionColour, ConvertersGiveTheChannelsOfEachPixel)
+{
+    struct Case {
+        unsigned char r, g, b;
+        int grey;
+        int hue;
+    };
+    const Case cases[] = {
+        {255, 0, 0, 77, 0},       {0, 255, 0, 149, 85},     {0, 0, 255, 29, 171},
+        {128, 128, 128, 128, 0},  {255, 255, 0, 226, 43},   {0, 0, 0, 0, 0},
+        {255, 255, 255, 255, 0},  {255, 0, 255, 106, 213},
+    };
+    const int n = int(std::size(cases));
+    const std::size_t count = std::size_t(n);
+    std::vector<unsigned char> rgb, rgba(count * 4), grey(count), hue(count), back(count * 4);
+    for (const Case& c : cases) {
+        rgb.push_back(c.r);
+        rgb.push_back(c.g);
+        rgb.push_back(c.b);
+    }
+    RGB2RGBA(rgba.data(), rgb.data(), n, 1);
+    RGBA2Gray(grey.data(), rgba.data(), n, 1);
+    RGBA2Hue(hue.data(), rgba.data(), n, 1);
+    Gray2RGBA(back.data(), grey.data(), n, 1);
+    for (int i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rgba[std::size_t(i) * 4 + 0], c.b);
+        EXPECT_EQ(rgba[std::size_t(i) * 4 + 1], c.g);
+        EXPECT_EQ(rgba[std::size_t(i) * 4 + 2], c.r);
+        EXPECT_EQ(rgba[std::size_t(i) * 4 + 3], 255);
+        EXPECT_EQ(grey[std::size_t(i)], c.grey);
+        EXPECT_EQ(hue[std::size_t(i)], c.hue);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(back[std::size_t(i) * 4 + std::size_t(k)], c.grey);
+        EXPECT_EQ(back[std::size_t(i) * 4 + 3], 255);
+    }
+}
+
+// ---------------------------------------------------------------- moving
+
+TEST(VisionMove, MoveImageShiftsAndRepeatsTheEdges)
+{
+    const cv::Mat src = Textured(97, 61);
+    const cv::Point shifts[] = {{0, 0}, {5, -3}, {-7, 4}, {96, 0}, {0, -60}, {500, 500}, {-500, 3}};
+    for (const cv::Point& d : shifts) {
+        SCOPED_TRACE(testing::Message() << d.x << "," << d.y);
+        cv::Mat dst(src.size(), CV_8UC1, cv::Scalar(1));
+        const uchar* before = dst.data;
+        MoveImage(src, dst, d.x, d.y);
+        EXPECT_EQ(dst.data, before);  // written in place
+        int wrong = 0;
+        for (int y = 0; y < src.rows; ++y)
+            for (int x = 0; x < src.cols; ++x) {
+                const int sx = std::clamp(x - d.x, 0, src.cols - 1), sy = std::clamp(y - d.y, 0, src.rows - 1);
+                wrong += dst.at<uchar>(y, x) != src.at<uchar>(sy, sx);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(VisionMove, TransformImageTurnsAboutTheCentreAndShifts)
+{
+    const cv::Mat src = Textured(160, 120);
+    struct Case {
+        cv::Point shift;
+        cv::Point centre;
+        double angle;
+        int tolerance;  // grey levels against an exact reference
+    };
+    const Case cases[] = {
+        {{4, -6}, {80, 60}, 0.0, 0},
+        {{0, 0}, {80, 60}, 90.0, 0},
+        {{3, 2}, {70, 50}, -90.0, 0},
+        {{-5, 7}, {80, 60}, 7.3, 1},
+        {{2, 1}, {40, 90}, -3.1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        cv::Mat dst(src.size(), CV_8UC1, cv::Scalar(0));
+        TransformImage(src, dst, c.shift, c.centre, c.angle);
+        const double a = c.angle * CV_PI / 180.0;
+        const double co = std::cos(a), si = std::sin(a);
+        int worst = 0;
+        for (int y = 0; y < src.rows; ++y)
+            for (int x = 0; x < src.cols; ++x) {
+                const double qx = co * (x - c.centre.x) - si * (y - c.centre.y) + c.centre.x - c.shift.x;
+                const double qy = si * (x - c.centre.x) + co * (y - c.centre.y) + c.centre.y - c.shift.y;
+                if (qx < 0 || qy < 0 || qx > src.cols - 1 || qy > src.rows - 1)
+                    continue;  // the edge fill is checked below
+                const int ix = std::min(int(qx), src.cols - 2), iy = std::min(int(qy), src.rows - 2);
+                const double fx = qx - ix, fy = qy - iy;
+                const double v = (1 - fy) * ((1 - fx) * src.at<uchar>(iy, ix) + fx * src.at<uchar>(iy, ix + 1)) +
+                                 fy * ((1 - fx) * src.at<uchar>(iy + 1, ix) + fx * src.at<uchar>(iy + 1, ix + 1));
+                worst = std::max(worst, int(std::abs(std::lround(v) - dst.at<uchar>(y, x))));
+            }
+        EXPECT_LE(worst, c.tolerance);
+    }
+    // Uncovered pixels repeat the nearest edge pixel.
+    cv::Mat dst(src.size(), CV_8UC1, cv::Scalar(0));
+    TransformImage(src, dst, cv::Point(30, 0), cv::Point(80, 60), 0.0);
+    for (int y = 0; y < src.rows; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(dst.at<uchar>(y, x), src.at<uchar>(y, 0));
+}
+
+// ---------------------------------------------------------------- position template
+
+cv::Rect SearchRect(cv::Rect box, int m, cv::Size img)
+{
+    const int l = std::max(box.x - m, 0), t = std::max(box.y - m, 0);
+    const int r = std::min(box.x + box.width + m, img.width), b = std::min(box.y + box.height + m, img.height);
+    return cv::Rect(l, t, r - l, b - t);
+}
+
+TEST(VisionFindShape, FindsShiftedAndTurnedPartsAndMovesThemBack)
+{
+    const cv::Size size(1280, 960);
+    const cv::Mat pic = Textured(size.width, size.height, 5);
+    const cv::Rect defaultBox(320, 240, 960, 720);
+    struct Case {
+        const char* name;
+        cv::Rect box;
+        int range;
+        double dx, dy, angle;
+    };
+    const Case cases[] = {
+        {"shift only", {400, 300, 480, 360}, 0, 13.0, -9.0, 0.0},
+        {"turned", {400, 300, 480, 360}, 10, -6.0, 11.0, 4.0},
+        {"turned the other way", {400, 300, 480, 360}, 10, 3.4, -4.6, -8.5},
+        {"right and down out of the frame", defaultBox, 0, 30.0, 25.0, 0.0},
+        {"right and down, turned", defaultBox, 5, 22.0, 18.0, 2.0},
+        {"left and up", defaultBox, 0, -35.0, -20.0, 0.0},
+        {"out of the left edge", {10, 300, 400, 300}, 0, -8.0, 5.0, 0.0},
+        {"not moved, turnable", {400, 300, 480, 360}, 10, 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cv::Point centre(c.box.x + c.box.width / 2, c.box.y + c.box.height / 2);
+        cv::Mat temp0 = pic.clone();
+        AddNoise(temp0, 0, 2, 11);
+        FindShape fs;
+        ASSERT_EQ(fs.CreateShape(temp0(c.box), 0.0, 0, c.range, centre.x, centre.y, false, 255, Full(c.box.size()), 5, 0), 1);
+        ASSERT_TRUE(fs.IsValid());
+
+        cv::Mat frame = Moved(pic, c.dx, c.dy, c.angle, centre);
+        AddNoise(frame, 6, 3, 12);
+        const cv::Rect sr = SearchRect(c.box, 50, size);
+        int x = 0, y = 0;
+        double score = 0, angle = 99;
+        ASSERT_TRUE(fs.Find(frame(sr).clone(), 0, x, y, score, angle));
+        const cv::Point shift(x - sr.x, y - sr.y);
+        EXPECT_GE(score, 80.0);
+        if (c.range == 0) {
+            EXPECT_EQ(angle, 0.0);
+        }
+        EXPECT_NEAR(angle, c.angle, 0.05);
+
+        // Every point of the frame lands within a pixel of where it belongs.
+        const double a = angle * CV_PI / 180.0;
+        for (const cv::Point2d p : {cv::Point2d(0, 0), cv::Point2d(size.width - 1, 0), cv::Point2d(0, size.height - 1),
+                                    cv::Point2d(size.width - 1, size.height - 1), cv::Point2d(centre)}) {
+            const cv::Point2d d = p - cv::Point2d(centre);
+            const cv::Point2d q(std::cos(a) * d.x - std::sin(a) * d.y + centre.x - shift.x,
+                                std::sin(a) * d.x + std::cos(a) * d.y + centre.y - shift.y);
+            const cv::Point2d truth = MovedPoint(p, c.dx, c.dy, c.angle, centre);
+            EXPECT_LE(std::max(std::abs(q.x - truth.x), std::abs(q.y - truth.y)), 1.0) << p;
+        }
+
+        // And the corrected frame shows the template image again.
+        cv::Mat corrected(size, CV_8UC1);
+        if (c.range > 0)
+            TransformImage(frame, corrected, shift, centre, angle);
+        else
+            MoveImage(frame, corrected, shift.x, shift.y);
+        const cv::Rect inner = cv::Rect(c.box.x + 40, c.box.y + 40, c.box.width - 80, c.box.height - 80) & cv::Rect(0, 0, size.width - 40, size.height - 40);
+        cv::Mat diff;
+        cv::absdiff(corrected(inner), pic(inner), diff);
+        EXPECT_LT(cv::mean(diff)[0], 10.0);
+    }
+}
+
+TEST(VisionFindShape, ReportsNothingWhenThePartIsNotThere)
+{
+    const cv::Mat pic = Textured(640, 480, 5);
+    const cv::Rect box(200, 150, 240, 180);
+    const cv::Point centre(box.x + box.width / 2, box.y + box.height / 2);
+    struct Case {
+        const char* name;
+        cv::Mat search;
+        int minScore;
+        bool anyPolarity;
+        bool found;
+    };
+    cv::Mat inverted = 255 - pic;
+    const Case cases[] = {
+        {"another picture", Textured(340, 280, 99), 60, false, false},
+        {"the picture itself", pic(SearchRect(box, 50, pic.size())).clone(), 95, false, true},
+        {"inverted contrast", inverted(SearchRect(box, 50, pic.size())).clone(), 60, false, false},
+        {"inverted contrast accepted", inverted(SearchRect(box, 50, pic.size())).clone(), 90, true, true},
+        {"too small", cv::Mat(3, 3, CV_8UC1, cv::Scalar(9)), 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FindShape fs;
+        ASSERT_EQ(fs.CreateShape(pic(box), 0.0, 0, 0, centre.x, centre.y, c.anyPolarity, 255, Full(box.size()), c.minScore, 0), 1);
+        int x = -1, y = -1;
+        double score = -1, angle = -1;
+        EXPECT_EQ(fs.Find(c.search, 0, x, y, score, angle), c.found);
+        if (c.found) {
+            EXPECT_EQ(x - (box.x - 50), 0);
+            EXPECT_EQ(y - (box.y - 50), 0);
+            EXPECT_GE(score, 95.0);
+        }
+    }
+}
+
+TEST(VisionFindShape, AFlatOrMaskedOutTemplateIsNotValid)
+{
+    const cv::Mat pic = Textured(320, 240);
+    const cv::Rect box(60, 40, 200, 160);
+    struct Case {
+        const char* name;
+        cv::Mat templ;
+        cv::Mat mask;
+        int valid;
+    };
+    const Case cases[] = {
+        {"flat", cv::Mat(160, 200, CV_8UC1, cv::Scalar(128)), Full(box.size()), 0},
+        {"empty mask", pic(box), cv::Mat(box.size(), CV_8UC1, cv::Scalar(0)), 0},
+        {"mask of another size", pic(box), Full(cv::Size(10, 10)), 0},
+        {"textured", pic(box), Full(box.size()), 1},
+        {"textured, mask of value 1", pic(box), cv::Mat(box.size(), CV_8UC1, cv::Scalar(1)), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FindShape fs;
+        EXPECT_EQ(fs.CreateShape(c.templ, 0.0, 0, 10, 160, 120, false, 255, c.mask, 5, 0), c.valid);
+        EXPECT_EQ(fs.IsValid(), c.valid == 1);
+        int x, y;
+        double s, a;
+        if (!c.valid) {
+            EXPECT_FALSE(fs.Find(pic, 0, x, y, s, a));
+        }
+    }
+}
+
+TEST(VisionFindShape, OnlyTheMaskedPartIsMatched)
+{
+    // The left half of the box is the part; the right half changes completely.
+    const cv::Mat pic = Textured(640, 480, 8);
+    const cv::Rect box(160, 120, 320, 240);
+    const cv::Point centre(box.x + box.width / 2, box.y + box.height / 2);
+    cv::Mat mask(box.size(), CV_8UC1, cv::Scalar(0));
+    mask(cv::Rect(0, 0, box.width / 2, box.height)).setTo(255);
+    FindShape fs;
+    ASSERT_EQ(fs.CreateShape(pic(box), 0.0, 0, 0, centre.x, centre.y, false, 255, mask, 50, 0), 1);
+    cv::Mat frame = Moved(pic, 9, -7, 0, centre);
+    Textured(box.width / 2 + 60, box.height + 60, 77).copyTo(frame(cv::Rect(box.x + box.width / 2 + 9, box.y - 37, box.width / 2 + 60, box.height + 60)));
+    const cv::Rect sr = SearchRect(box, 40, pic.size());
+    int x, y;
+    double s, a;
+    ASSERT_TRUE(fs.Find(frame(sr).clone(), 0, x, y, s, a));
+    EXPECT_EQ(x - sr.x, -9);
+    EXPECT_EQ(y - sr.y, 7);
+}
+
+// ---------------------------------------------------------------- Defect model
+
+struct GrayCase {
+    const char* name;
+    double offset;      // brightness of the inspected image
+    double sigma;       // its noise
+    double subShift;    // sub-pixel shift of the inspected image
+    int blob;           // contrast of a 12 x 12 blob at (40, 44), 0 none
+    bool blobMasked;    // the blob lies outside the mask
+    int minMarked, maxMarked;
+};
+
+TEST(VisionGrayMatch, MarksWhatDiffersAndToleratesLightNoiseAndEdges)
+{
+    const cv::Mat patch = Textured(300, 300, 21)(cv::Rect(100, 100, 100, 100)).clone();
+    const GrayCase cases[] = {
+        {"identical", 0, 0, 0, 0, false, 0, 0},
+        {"noise and brighter", 10, 3, 0, 0, false, 0, 0},
+        {"noise and darker", -10, 3, 0, 0, false, 0, 0},
+        {"half a pixel off", 0, 0, 0.5, 0, false, 0, 0},
+        {"bright blob", 0, 3, 0, 40, false, 120, 144},
+        {"dark blob in a brighter frame", 10, 3, 0, -40, false, 120, 144},
+        {"bright blob in a darker frame", -10, 3, 0, 40, false, 120, 144},
+        {"blob outside the mask", 0, 0, 0, 40, true, 0, 0},
+    };
+    cv::Mat mask(100, 100, CV_8UC1, cv::Scalar(255));
+    mask(cv::Rect(36, 40, 20, 20)).setTo(0);
+    cv::Mat fullMask = Full(mask.size());
+    for (const GrayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GrayMatch gm;
+        ASSERT_TRUE(gm.Create(100, 100, c.blobMasked ? mask : fullMask, 0));
+        for (unsigned s = 0; s < 3; ++s) {
+            cv::Mat t = patch.clone();
+            AddNoise(t, 0, 3, 100 + s);
+            ASSERT_TRUE(gm.AddTemp(t));
+        }
+        ASSERT_TRUE(gm.Train(25, 0, 100, 150));
+        ASSERT_TRUE(gm.IsValid());
+
+        cv::Mat img = c.subShift != 0 ? Moved(patch, c.subShift, c.subShift, 0, cv::Point2d(50, 50)) : patch.clone();
+        AddNoise(img, c.offset, c.sigma, 7);
+        if (c.blob) {
+            cv::Mat r = img(cv::Rect(40, 44, 12, 12)), f;
+            r.convertTo(f, CV_16S);
+            f += c.blob;
+            f.convertTo(r, CV_8U);
+        }
+        cv::Mat out(100, 100, CV_8UC1, cv::Scalar(7));
+        const int n = gm.Match(img, out);
+        EXPECT_EQ(n, cv::countNonZero(out));
+        EXPECT_GE(n, c.minMarked);
+        EXPECT_LE(n, c.maxMarked);
+        if (n > 0) {  // every mark lies in the blob
+            EXPECT_EQ(cv::countNonZero(out(cv::Rect(40, 44, 12, 12))), n);
+        }
+    }
+}
+
+TEST(VisionGrayMatch, SeveralTemplatesWidenWhatIsNormal)
+{
+    const cv::Mat patch = Textured(200, 200, 4)(cv::Rect(50, 50, 80, 60)).clone();
+    cv::Mat darker, brighter, image;
+    patch.convertTo(darker, CV_8U, 1.0, -20);
+    patch.convertTo(brighter, CV_8U, 1.0, 20);
+    patch.convertTo(image, CV_8U, 1.0, 18);
+    struct Case {
+        const char* name;
+        std::vector<cv::Mat> temps;
+        bool marks;
+    };
+    const Case cases[] = {
+        {"one dark template", {darker}, true},
+        {"dark and bright templates", {darker, brighter}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GrayMatch gm;
+        ASSERT_TRUE(gm.Create(80, 60, Full(cv::Size(80, 60)), 0));
+        for (const cv::Mat& t : c.temps)
+            gm.AddTemp(t);
+        ASSERT_TRUE(gm.Train(25, 0, 0, 150));  // no light compensation
+        cv::Mat out;
+        const int n = gm.Match(image, out);
+        EXPECT_EQ(n > 1000, c.marks) << n;
+        EXPECT_EQ(n == 0, !c.marks) << n;
+    }
+}
+
+TEST(VisionGrayMatch, LightIsTakenOutOnlyUpToItsLimitAndTheMultiplierWidens)
+{
+    const cv::Mat patch = Textured(200, 200, 6)(cv::Rect(40, 40, 100, 100)).clone();
+    struct Case {
+        int sensitivity, multiplier, lightPercent, lightLimit;
+        int change;
+        bool marks;
+    };
+    const Case cases[] = {
+        {25, 0, 100, 150, 30, false},  // within 1.5 x 25: light
+        {25, 0, 100, 150, 60, true},   // beyond: a change of the part
+        {25, 0, 0, 150, 30, true},     // no compensation
+        {25, 0, 50, 150, 30, false},   // half taken out leaves 15
+        {10, 0, 0, 150, 20, true},
+        {10, 2, 0, 150, 20, false},    // twice the tolerance
+        {10, 3, 0, 150, 24, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sensitivity << " " << c.multiplier << " " << c.lightPercent << " " << c.change);
+        GrayMatch gm;
+        ASSERT_TRUE(gm.Create(100, 100, Full(patch.size()), 0));
+        gm.AddTemp(patch);
+        ASSERT_TRUE(gm.Train(c.sensitivity, c.multiplier, c.lightPercent, c.lightLimit));
+        cv::Mat img, out;
+        patch.convertTo(img, CV_8U, 1.0, c.change);
+        const int n = gm.Match(img, out);
+        EXPECT_EQ(n > 5000, c.marks) << n;
+        EXPECT_EQ(n == 0, !c.marks) << n;
+    }
+}
+
+TEST(VisionGrayMatch, AModelWithoutTemplatesOrOfAnotherSizeMatchesNothing)
+{
+    GrayMatch gm;
+    EXPECT_FALSE(gm.IsValid());
+    ASSERT_TRUE(gm.Create(20, 10, Full(cv::Size(20, 10)), 0));
+    EXPECT_FALSE(gm.AddTemp(cv::Mat(10, 20, CV_8UC3)));
+    EXPECT_FALSE(gm.Train(25, 0, 100, 150));
+    EXPECT_FALSE(gm.IsValid());
+    cv::Mat out;
+    EXPECT_EQ(gm.Match(cv::Mat(10, 20, CV_8UC1, cv::Scalar(0)), out), -1);
+    ASSERT_TRUE(gm.AddTemp(cv::Mat(10, 20, CV_8UC1, cv::Scalar(100))));
+    ASSERT_TRUE(gm.Train(25, 0, 100, 150));
+    EXPECT_EQ(gm.Match(cv::Mat(11, 20, CV_8UC1, cv::Scalar(0)), out), -1);
+    EXPECT_EQ(gm.Match(cv::Mat(10, 20, CV_8UC1, cv::Scalar(200)), out), 200);
+    gm.Clear();
+    EXPECT_FALSE(gm.IsValid());
+    EXPECT_FALSE(gm.Create(0, 10, cv::Mat(), 0));
+}
+
+// ---------------------------------------------------------------- Similarity model
+
+TEST(VisionSurf, ScoresTheSimilarityOfARegion)
+{
+    const cv::Mat pic = Textured(300, 300, 13);
+    const cv::Mat patch = pic(cv::Rect(100, 100, 90, 70)).clone();
+    cv::Mat lighter, shifted, other = pic(cv::Rect(10, 200, 90, 70)).clone(), inverted = 255 - patch;
+    patch.convertTo(lighter, CV_8U, 1.2, 10);
+    shifted = pic(cv::Rect(101, 99, 90, 70)).clone();
+    struct Case {
+        const char* name;
+        cv::Mat image;
+        double minScore, maxScore;
+        bool marks;
+    };
+    const Case cases[] = {
+        {"identical", patch, 100.0, 100.0, false},
+        {"lighter and more contrast", lighter, 99.0, 100.0, false},
+        {"a pixel off", shifted, 99.0, 100.0, false},
+        {"another region", other, 0.0, 50.0, true},
+        {"inverted", inverted, 0.0, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SURF sf;
+        ASSERT_TRUE(sf.Create(90, 70, Full(patch.size())));
+        ASSERT_TRUE(sf.AddTemp(patch.clone(), 1, 50, 80));
+        ASSERT_TRUE(sf.Train(0, 0, 0, 0));
+        cv::Mat out(70, 90, CV_8UC1, cv::Scalar(3));
+        const double s = sf.Match(c.image.clone(), out);
+        EXPECT_GE(s, c.minScore);
+        EXPECT_LE(s, c.maxScore);
+        EXPECT_EQ(cv::countNonZero(out) > 0, c.marks);
+    }
+}
+
+TEST(VisionSurf, TheBestTemplateCountsAndAnInvalidModelScoresZero)
+{
+    const cv::Mat pic = Textured(300, 300, 17);
+    const cv::Mat a = pic(cv::Rect(20, 20, 60, 60)).clone(), b = pic(cv::Rect(150, 150, 60, 60)).clone();
+    SURF sf;
+    cv::Mat out;
+    EXPECT_EQ(sf.Match(a, out), 0.0);
+    ASSERT_TRUE(sf.Create(60, 60, Full(a.size())));
+    EXPECT_FALSE(sf.Train(0, 0, 0, 0));
+    EXPECT_EQ(sf.Match(a, out), 0.0);
+    sf.AddTemp(a.clone(), 1, 50, 80);
+    sf.AddTemp(b.clone(), 1, 50, 80);
+    ASSERT_TRUE(sf.Train(0, 0, 0, 0));
+    EXPECT_EQ(sf.Match(b.clone(), out), 100.0);
+    EXPECT_EQ(sf.Match(a.clone(), out), 100.0);
+    EXPECT_EQ(sf.Match(cv::Mat(61, 60, CV_8UC1, cv::Scalar(0)), out), 0.0);
+    // Flat regions: the same grey level matches, another does not.
+    SURF flat;
+    ASSERT_TRUE(flat.Create(10, 10, Full(cv::Size(10, 10))));
+    flat.AddTemp(cv::Mat(10, 10, CV_8UC1, cv::Scalar(90)), 1, 50, 80);
+    ASSERT_TRUE(flat.Train(0, 0, 0, 0));
+    EXPECT_EQ(flat.Match(cv::Mat(10, 10, CV_8UC1, cv::Scalar(100)), out), 100.0);
+    EXPECT_EQ(flat.Match(cv::Mat(10, 10, CV_8UC1, cv::Scalar(200)), out), 0.0);
+    EXPECT_EQ(cv::countNonZero(out), 100);
+}
+
+// ---------------------------------------------------------------- blobs
+
+TEST(VisionBlob, FindsEightConnectedBlobsWithAreaAndBox)
+{
+    cv::Mat img(40, 60, CV_8UC1, cv::Scalar(0));
+    img(cv::Rect(5, 5, 10, 10)).setTo(255);
+    img(cv::Rect(30, 2, 3, 4)).setTo(1);
+    img.at<uchar>(30, 50) = 9;
+    img.at<uchar>(31, 51) = 9;  // touches diagonally: one blob
+    struct Case {
+        const char* name;
+        cv::Mat source;
+        cv::Mat mask;
+        unsigned char background;
+        std::vector<std::pair<double, cv::Rect>> blobs;  // in any order
+    };
+    cv::Mat onWhite = img.clone();
+    onWhite.setTo(255, img == 0);
+    onWhite.setTo(0, img == 255);
+    cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(255));
+    mask(cv::Rect(0, 0, 20, 20)).setTo(0);
+    const Case cases[] = {
+        {"on black", img, cv::Mat(), 0, {{100, {5, 5, 10, 10}}, {12, {30, 2, 3, 4}}, {2, {50, 30, 2, 2}}}},
+        {"on white", onWhite, cv::Mat(), 255, {{100, {5, 5, 10, 10}}, {12, {30, 2, 3, 4}}, {2, {50, 30, 2, 2}}}},
+        {"masked", img, mask, 0, {{12, {30, 2, 3, 4}}, {2, {50, 30, 2, 2}}}},
+        {"empty", cv::Mat(8, 8, CV_8UC1, cv::Scalar(0)), cv::Mat(), 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBlobResult blobs(c.source, c.mask, c.background);
+        ASSERT_EQ(blobs.GetNumBlobs(), int(c.blobs.size()));
+        std::vector<std::pair<double, cv::Rect>> got;
+        for (int i = 0; i < blobs.GetNumBlobs(); ++i)
+            got.emplace_back(blobs.GetBlob(i)->Area(), blobs.GetBlob(i)->GetBoundingBox());
+        for (const auto& want : c.blobs)
+            EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << want.first;
+        EXPECT_EQ(blobs.GetBlob(-1), nullptr);
+        EXPECT_EQ(blobs.GetBlob(blobs.GetNumBlobs()), nullptr);
+    }
+}
+
+}  // namespace
