@@ -23,8 +23,22 @@
 namespace TestEnv {
 namespace {
 QString gInstall;
+QString gRoot;
+qint64 gRootOwner = 0;
 int gCounter = 0;
+
+// Only the process that made the scratch folder removes it (tests fork).
+bool OwnsRoot()
+{
+    return !gRoot.isEmpty() && gRootOwner == QCoreApplication::applicationPid();
+}
 }  // namespace
+
+void removeScratch()
+{
+    if (OwnsRoot())
+        QDir(gRoot).removeRecursively();
+}
 
 QString installDir()
 {
@@ -33,14 +47,18 @@ QString installDir()
 
 QString freshInstall()
 {
-    static QString root;
-    if (root.isEmpty()) {
+    if (gRoot.isEmpty()) {
         QString base = qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"));
-        root = QStringLiteral("%1/mmtest-%2-%3").arg(base).arg(QCoreApplication::applicationName()).arg(QCoreApplication::applicationPid());
-        QDir(root).removeRecursively();
-        QDir().mkpath(root);
+        gRoot = QStringLiteral("%1/mmtest-%2-%3").arg(base).arg(QCoreApplication::applicationName()).arg(QCoreApplication::applicationPid());
+        gRootOwner = QCoreApplication::applicationPid();
+        QDir(gRoot).removeRecursively();
+        QDir().mkpath(gRoot);
     }
-    const QString dir = QStringLiteral("%1/install%2").arg(root).arg(++gCounter);
+    // Every copy is 20-odd MB: the one the test has left goes (the log folder
+    // of the first one stays, glog writes there).
+    if (OwnsRoot() && !gInstall.isEmpty() && gCounter > 1)
+        QDir(gInstall).removeRecursively();
+    const QString dir = QStringLiteral("%1/install%2").arg(gRoot).arg(++gCounter);
     std::filesystem::copy(MM_STAGE_DIR, dir.toStdString(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
     QDir().mkpath(dir + QStringLiteral("/sandbox"));

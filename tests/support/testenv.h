@@ -23,6 +23,9 @@ QStringList sandboxLog(const QString& name);
 // each row's columns joined by '|'.
 QStringList queryRows(const QString& dbFile, const QString& sql);
 
+// Removes this program's scratch installation folders (at the end of a run).
+void removeScratch();
+
 // Removes the global state a main window leaves behind (boxes, records,
 // connections), so that a test can build another one.
 void resetGlobals();

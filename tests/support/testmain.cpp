@@ -49,5 +49,6 @@ int main(int argc, char** argv)
 
     const int rc = RUN_ALL_TESTS();
     QFile::remove(config);
+    TestEnv::removeScratch();
     return rc;
 }
