@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the monitor, lays out a fresh installation folder under the build
-# folder and runs it there with the simulated I/O board (and simulated cameras
-# where available): in a window when a display is present, otherwise on a
-# virtual display with a VNC server on 127.0.0.1:5900.
+# folder and runs it there with the simulated I/O board: in a window when a
+# display is present, otherwise on a virtual display with a VNC server on
+# 127.0.0.1:5900.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -31,11 +31,6 @@ if [ -x build/tools/iosim/iosim ]; then
   read -r port <&"${IOSIM[0]}"
   export MOULD_SERIAL_PORT="$port"
   echo "Simulated I/O board on $port"
-fi
-
-# Simulated cameras when the camera simulator is built.
-if [ -d build/demo-cameras ]; then
-  export MOULD_CAMERAS="${MOULD_CAMERAS:-mvs:$root/build/demo-cameras}"
 fi
 
 cd "$demo"
