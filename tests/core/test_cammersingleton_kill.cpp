@@ -63,34 +63,6 @@ std::unique_ptr<CammerSingleton> NewSet()
     return s;
 }
 
-void SaveOnConnection(const QString& connection, CammerSingleton& s)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(QStringLiteral("PARAM.db"));
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        s.SaveDatatoFile(q);
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-[[noreturn]] void SaveForever(int ready, CammerSingleton& a, CammerSingleton& b)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("child-save"));
-    db.setDatabaseName(QStringLiteral("PARAM.db"));
-    if (!db.open())
-        ::_exit(3);
-    QSqlQuery q(db);
-    const char go = 1;
-    if (::write(ready, &go, 1) != 1)
-        ::_exit(4);
-    for (;;) {
-        b.SaveDatatoFile(q);
-        a.SaveDatatoFile(q);
-    }
-}
-
 TEST(RegionSaveKilled, LeavesTheOldOrTheNewRowsWhole)
 {
     TestEnv::freshInstall();
@@ -101,9 +73,9 @@ TEST(RegionSaveKilled, LeavesTheOldOrTheNewRowsWhole)
     gShowAW = gShowAH = 1.0f;
     auto a = OldSet();
     auto b = NewSet();
-    SaveOnConnection(QStringLiteral("prep"), *b);
+    TestEnv::SaveOnConnection(QStringLiteral("prep"), [&b](QSqlQuery& q) { b->SaveDatatoFile(q); });
     const QStringList rowsB = TestEnv::queryRows(QStringLiteral("PARAM.db"), kRows);
-    SaveOnConnection(QStringLiteral("prep"), *a);
+    TestEnv::SaveOnConnection(QStringLiteral("prep"), [&a](QSqlQuery& q) { a->SaveDatatoFile(q); });
     const QStringList rowsA = TestEnv::queryRows(QStringLiteral("PARAM.db"), kRows);
     ASSERT_EQ(rowsA.size(), 8 + 50);
     ASSERT_EQ(rowsB.size(), 8 + 3 + 20);
@@ -119,7 +91,7 @@ TEST(RegionSaveKilled, LeavesTheOldOrTheNewRowsWhole)
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(pipeFd[0]);
-            SaveForever(pipeFd[1], *a, *b);
+            TestEnv::SaveForever(pipeFd[1], [&b](QSqlQuery& q) { b->SaveDatatoFile(q); }, [&a](QSqlQuery& q) { a->SaveDatatoFile(q); });
         }
         ::close(pipeFd[1]);
         char go = 0;

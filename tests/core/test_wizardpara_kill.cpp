@@ -44,42 +44,14 @@ WizardPara Filled(int base, const char* text)
     return p;
 }
 
-void SaveOnConnection(const QString& connection, WizardPara& p)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(QStringLiteral("PARAM.db"));
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        p.SaveDatatoFile(q);
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-[[noreturn]] void SaveForever(int ready, WizardPara a, WizardPara b)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("child-save"));
-    db.setDatabaseName(QStringLiteral("PARAM.db"));
-    if (!db.open())
-        ::_exit(3);
-    QSqlQuery q(db);
-    const char go = 1;
-    if (::write(ready, &go, 1) != 1)
-        ::_exit(4);
-    for (;;) {
-        b.SaveDatatoFile(q);
-        a.SaveDatatoFile(q);
-    }
-}
-
 TEST(ParameterSaveKilled, LeavesTheOldOrTheNewRowsWhole)
 {
     TestEnv::freshInstall();
     WizardPara a = Filled(1000, "old");
     WizardPara b = Filled(500000, "new");
-    SaveOnConnection(QStringLiteral("prep"), b);
+    TestEnv::SaveOnConnection(QStringLiteral("prep"), [&b](QSqlQuery& q) { b.SaveDatatoFile(q); });
     const QStringList rowsB = TestEnv::queryRows(QStringLiteral("PARAM.db"), kRows);
-    SaveOnConnection(QStringLiteral("prep"), a);
+    TestEnv::SaveOnConnection(QStringLiteral("prep"), [&a](QSqlQuery& q) { a.SaveDatatoFile(q); });
     const QStringList rowsA = TestEnv::queryRows(QStringLiteral("PARAM.db"), kRows);
     ASSERT_EQ(rowsA.size(), 25);
     ASSERT_EQ(rowsB.size(), 25);
@@ -98,7 +70,7 @@ TEST(ParameterSaveKilled, LeavesTheOldOrTheNewRowsWhole)
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(pipeFd[0]);
-            SaveForever(pipeFd[1], a, b);
+            TestEnv::SaveForever(pipeFd[1], [&b](QSqlQuery& q) { b.SaveDatatoFile(q); }, [&a](QSqlQuery& q) { a.SaveDatatoFile(q); });
         }
         ::close(pipeFd[1]);
         char go = 0;

@@ -20,6 +20,9 @@
 
 #include <filesystem>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 namespace TestEnv {
 namespace {
 QString gInstall;
@@ -103,6 +106,34 @@ QStringList queryRows(const QString& dbFile, const QString& sql)
     }
     QSqlDatabase::removeDatabase(name);
     return rows;
+}
+
+void SaveOnConnection(const QString& connection, const SaveFn& save)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(QStringLiteral("PARAM.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        save(q);
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+void SaveForever(int readyFd, const SaveFn& first, const SaveFn& second)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("child-save"));
+    db.setDatabaseName(QStringLiteral("PARAM.db"));
+    if (!db.open())
+        ::_exit(3);
+    QSqlQuery q(db);
+    const char go = 1;
+    if (::write(readyFd, &go, 1) != 1)
+        ::_exit(4);
+    for (;;) {
+        first(q);
+        second(q);
+    }
 }
 
 void resetGlobals()

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QSqlQuery;
+
 namespace TestEnv {
 
 // The current installation folder of this test program (absolute).
@@ -22,6 +26,17 @@ QStringList sandboxLog(const QString& name);
 // Runs a SQL query on a database file of the installation and returns the rows,
 // each row's columns joined by '|'.
 QStringList queryRows(const QString& dbFile, const QString& sql);
+
+// A save of stored data, run on the statement object it is given.
+using SaveFn = std::function<void(QSqlQuery&)>;
+
+// Runs `save` once on a connection of its own to "PARAM.db".
+void SaveOnConnection(const QString& connection, const SaveFn& save);
+
+// For a forked child that is killed in the middle of a save: opens a
+// connection of its own, tells `readyFd`, then runs `first` and `second` in
+// turn until it is killed.
+[[noreturn]] void SaveForever(int readyFd, const SaveFn& first, const SaveFn& second);
 
 // Removes this program's scratch installation folders (at the end of a run).
 void removeScratch();
