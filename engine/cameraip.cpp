@@ -47,11 +47,6 @@ void ReadMac(const std::string& name, std::uint8_t* mac)
 
 }  // namespace
 
-CIpConfig::CIpConfig()
-    : m_Probe(arpping)
-{
-}
-
 CIpConfig::~CIpConfig()
 {
     // Stops every receive thread and closes every socket.
@@ -202,11 +197,11 @@ bool CIpConfig::AutoSetIpAddr(int i)
 {
     const IfaceEntry& f = m_Ifaces[size_t(m_DevIface[size_t(i)])];
     std::srand(unsigned(GetTickCount()));
-    const std::uint32_t cand = FindFreeAddress(f, m_Probe);
+    const std::uint32_t cand = FindFreeAddress(f, arpping);
     if (cand == 0)
         return false;  // no address proved free: better left as it is than doubled
     m_ForceIp = std::make_unique<CGevForceIp>(f.addr, f.index);
-    return m_ForceIp->ForceIp(CGevDeviceTable::AckMac(m_DevList[size_t(i)]), cand, f.mask, 0, m_ForceTiming);
+    return m_ForceIp->ForceIp(CGevDeviceTable::AckMac(m_DevList[size_t(i)]), cand, f.mask, 0, CGevForceIp::Timing());
 }
 
 int CIpConfig::RepairAll()

@@ -37,7 +37,7 @@ public:
     using Probe = std::function<int(std::uint32_t candidate, std::uint32_t ownIp, const std::uint8_t* ownMac,
                                     const char* ifName)>;
 
-    CIpConfig();
+    CIpConfig() = default;
     ~CIpConfig();
 
     // Lists the usable interfaces and starts discovery on each. Their number.
@@ -62,9 +62,6 @@ public:
     const IfaceEntry& Iface(int i) const { return m_Ifaces[i]; }
     const CGevDeviceTable::Ack& Dev(int i) const { return m_DevList[i]; }
     int DevIface(int i) const { return m_DevIface[i]; }
-
-    void SetProbe(Probe probe) { m_Probe = std::move(probe); }
-    void SetForceIpTiming(const CGevForceIp::Timing& t) { m_ForceTiming = t; }
 
     // The interfaces that are used, in order, from all of the system's IPv4
     // entries: none whose address begins with 0 or 255 or is 127.0.0.1 or
@@ -91,6 +88,4 @@ private:
     std::vector<CGevDeviceTable::Ack> m_DevList;
     std::vector<int> m_DevIface;
     std::unique_ptr<CGevForceIp> m_ForceIp;
-    Probe m_Probe;
-    CGevForceIp::Timing m_ForceTiming;
 };
