@@ -13,6 +13,7 @@ PKGS=(
   fonts-wqy-microhei fonts-wqy-zenhei fonts-liberation fontconfig
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11vnc
+  python3
 )
 
 missing=()
