@@ -5,6 +5,31 @@
 namespace {
 const QByteArray kSep("\r\n\r\n");
 
+// Length of the object or array that starts at `p`, or -1 when the data end
+// before it closes (strings and escapes skipped).
+int ValueLength(const char* p, int len)
+{
+    int depth = 0;
+    bool inString = false;
+    for (int i = 0; i < len; ++i) {
+        const char c = p[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0)
+                return i + 1;
+        }
+    }
+    return -1;
+}
+
 bool EndsAtSeparator(const QByteArray& firstLine)
 {
     return firstLine.contains("/back/") || firstLine.contains("/heart/") || firstLine.contains("/reline/");
@@ -30,18 +55,17 @@ QList<NetReply> ReplyCutter::feed(const QByteArray& bytes, bool* dropped)
         if (!EndsAtSeparator(first) && restAt < m_Held.size()
             && (m_Held.at(restAt) == '{' || m_Held.at(restAt) == '[')) {
             const char* start = m_Held.constData() + restAt;
-            const size_t len = static_cast<size_t>(m_Held.size() - restAt);
+            const int len = m_Held.size() - restAt;
+            const int valueLen = ValueLength(start, len);
+            if (valueLen < 0)
+                break;   // cut short: wait for the rest
             const char* end = nullptr;
-            cJSON* v = cJSON_ParseWithLengthOpts(start, len, &end, 0);
+            cJSON* v = cJSON_ParseWithLengthOpts(start, static_cast<size_t>(valueLen), &end, 0);
             if (v) {
                 cJSON_Delete(v);
                 body = QByteArray(start, static_cast<int>(end - start));
                 consumed = restAt + body.size();
             } else {
-                // An error at the last byte held means the value is cut short.
-                const char* err = cJSON_GetErrorPtr();
-                if (err && err >= start + len - 1)
-                    break;
                 body = m_Held.mid(restAt);
                 consumed = m_Held.size();
             }
