@@ -15,6 +15,9 @@ demo="$root/build/demo"
 rm -rf "$demo"
 cmake --install build --prefix "$demo" >/dev/null
 mkdir -p "$demo/sandbox"
+# Reporting on: the service starts the local client stand-in, whose log is
+# build/demo/cnt_net/netclient.log.
+sqlite3 "$demo/PARAM.db" "update sysparam set value='1' || substr(value, instr(value, ' ')) where name='CntNet'"
 export MOULD_SANDBOX="$demo/sandbox"
 
 pids=()

@@ -3,6 +3,7 @@
 #include "core/lanstr.h"
 #include "core/mapplication.h"
 #include "core/wizardpara.h"
+#include "network/cnt_net.h"
 #include "network/networkglobals.h"
 #include "platform/leddevice.h"
 #include "screens/mojuwizard.h"
@@ -35,9 +36,14 @@ int main(int argc, char** argv)
     FillLanStr();
     LoadSharedPixmaps();
 
-    // The reporting service is not part of this build: gpNet stays null, which
-    // every caller treats as reporting switched off.
+    gpNet = new CNT_Net(nullptr);
     gpWin = new MoJuWizard(nullptr);
+
+    if (gpWPara->m_UseCntNet && gpNet->m_Started) {
+        gpNet->CNT_FirstInit();
+        gpNet->CNT_ReStart();
+        LOG(INFO) << "(start init) 'NetClinet' will restart...";
+    }
 
     gpWin->showMaximized();
     return app.exec();

@@ -172,6 +172,22 @@ int run(const QString& program, const QStringList& args)
     return 0;
 }
 
+QProcess* start(const QString& program, const QStringList& args, QObject* parent)
+{
+    if (!isDevice())
+        appendLine(QStringLiteral("actions.log"), formatActionLine(program, args));
+    auto* p = new QProcess(parent);
+    p->setProgram(program);
+    p->setArguments(args);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start();
+    if (!p->waitForStarted()) {
+        delete p;
+        return nullptr;
+    }
+    return p;
+}
+
 bool setClock(const QDateTime& t)
 {
     if (isDevice()) {

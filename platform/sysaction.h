@@ -11,11 +11,20 @@
 #include <QStringList>
 #include <functional>
 
+class QObject;
+class QProcess;
+
 namespace SysAction {
 
 // Runs `program` with `args` as separate arguments (never through a shell) and
 // waits for it. Returns its exit status, or -1 when it could not be run.
 int run(const QString& program, const QStringList& args = {});
+
+// Starts `program` with `args` as separate arguments (never through a shell)
+// and returns the running child, owned by `parent`, without waiting; null when
+// it could not be started. The line goes to actions.log off the device as for
+// run(); the child is started there too, so only our own programs may be given.
+QProcess* start(const QString& program, const QStringList& args, QObject* parent);
 
 // Sets the system clock to local time `t`. True on success.
 bool setClock(const QDateTime& t);

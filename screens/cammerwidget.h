@@ -31,6 +31,9 @@ public:
     // Whether this view holds region stores, work frames and results.
     bool IsComplete() const { return m_LiveSet != nullptr; }
 
+    // Shares this view's canvas with the local network client (network/).
+    void RegisterNetShare();
+
     int m_CamIndex = 0;
 
     // Region stores: in force (loaded at construction) and the editing copy.

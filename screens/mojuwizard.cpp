@@ -256,6 +256,9 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 38. Counters.
     CountRead();
 
+    // 39. A client already connected hears of the shared frames now.
+    NetAnnounceShares();
+
     // 40. Backlight off after the idle time.
     if (gpWPara->m_ScreenSaveTime > 0)
         m_LCDTimer->start(gpWPara->m_ScreenSaveTime * 1000);

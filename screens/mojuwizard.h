@@ -132,6 +132,9 @@ public slots:
     void TimerLCD();
     void TSClibrate();
 
+    // Start-up step of the reporting service (network/).
+    void NetAnnounceShares();
+
 private:
     void RunUpdateHook();
     void OpenDatabases();

@@ -14,6 +14,7 @@ PKGS=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11vnc
   iproute2
+  python3
 )
 
 missing=()

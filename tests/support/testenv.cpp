@@ -6,6 +6,8 @@
 #include "kit/choosebox.h"
 #include "kit/kitglobals.h"
 #include "kit/warnbox.h"
+#include "network/cnt_net.h"
+#include "network/networkglobals.h"
 #include "platform/sysaction.h"
 #include "screens/mojuwizard.h"
 
@@ -138,6 +140,8 @@ void SaveForever(int readyFd, const SaveFn& first, const SaveFn& second)
 
 void resetGlobals()
 {
+    delete gpNet;   // frees its shares
+    gpNet = nullptr;
     if (gpWin) {
         gpWin->m_QueryIn = QSqlQuery();
         gpWin->m_QueryT = QSqlQuery();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,13 @@ int main(int argc, char** argv)
 
     MApplication app(argc, argv);
     TestEnv::freshInstall();
+
+    // A port of this program's own for the reporting service (ctest -j).
+    {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, 0))
+            qputenv("MOULD_NET_PORT", QByteArray::number(probe.serverPort()));
+    }
 
     // Tests run the program's code in their own process: a reboot is recorded only.
     SysAction::setEndProcessOnShutdown(false);
