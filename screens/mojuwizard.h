@@ -132,6 +132,9 @@ public slots:
     void TimerLCD();
     void TSClibrate();
 
+    // Serial re-check of the cameras after a MindVision recovery.
+    void ChecSN();
+
 private:
     void RunUpdateHook();
     void OpenDatabases();
