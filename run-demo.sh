@@ -36,6 +36,13 @@ if [ -x build/tools/iosim/iosim ]; then
   echo "Simulated I/O board on $port"
 fi
 
+# Two simulated cameras of one family, the second showing a foreign part.
+if [ -x build/tools/simcams/simcams ]; then
+  build/tools/simcams/simcams "$demo/sandbox/cameras" --count 2 --ng 1 >/dev/null
+  export MOULD_CAMERAS="${MOULD_CAMERAS:-mindvision:$demo/sandbox/cameras}"
+  echo "Simulated cameras: $MOULD_CAMERAS"
+fi
+
 cd "$demo"
 if [ -n "${DISPLAY:-}" ]; then
   exec ./mouldmonitor

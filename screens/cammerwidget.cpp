@@ -2,9 +2,14 @@
 
 #include "core/coreglobals.h"
 #include "engine/engineglobals.h"
+#include "engine/cammerrecongnize.h"
+#include "engine/camerathread.h"
 #include "screens/mojuwizard.h"
 
 #include <QSizePolicy>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -21,6 +26,7 @@ unsigned char* Buffer(int bytes, bool cleared)
 CammerWidget::CammerWidget(MoJuWizard* parent, int slot)
     : QWidget(parent)
     , m_CamIndex(slot)
+    , m_Win(parent)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -41,13 +47,16 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int slot)
     m_SelRoi = -1;
     m_Brightness = 0;
 
-    // The camera layer opens the slot's camera before this point; a view whose
-    // camera is not open stays bare, except view 0, which always carries the
-    // regions so that they can be edited without a camera.
-    if (parent && slot >= 0 && slot < 8 && parent->m_CammerOpen[slot])
-        ++numCamera;
-    else if (slot > 0)
+    // A view whose camera is not open stays bare, except view 0, which always
+    // carries the regions so that they can be edited without a camera. The
+    // views in use reach up to the highest open slot.
+    CameraOpen();
+    if (CameraIsOpen()) {
+        m_OpenedAtStart = true;
+        numCamera = std::max(numCamera, slot + 1);
+    } else if (slot > 0) {
         return;
+    }
 
     m_WorkFrame = Buffer(gColorLen, false);
     m_CorrectedFrame = Buffer(gColorLen, false);
@@ -61,12 +70,38 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int slot)
     m_DefectMap = Buffer(gImageLen, false);
     m_CameraOk = true;
     m_AlarmShow = AlarmShow::Off;
+    for (int d = 0; d < gDNum && d < kRoiDetects; ++d)
+        m_ResamplePending[d] = false;
+
+    // Templates, ignore maps and the recogniser come from the installation the
+    // main window opened; without one (engine tests) the caller provides them.
+    if (parent)
+        LoadTemplates();
+
+    m_RecentNgIndex = 0;
+    for (int d = 0; d < gDNum && d < kRoiDetects; ++d) {
+        m_RecentNgCount[d] = 0;
+        m_SkipDetect[d] = false;
+        for (auto*& b : m_RecentNg[d])
+            b = Buffer(gColorLen, true);
+    }
+
+    if (parent)
+        LoadIgnorePoint();
 
     m_LiveSet = new CammerSingleton(slot);
     if (parent)
         m_LiveSet->LoadDatafromFile(parent->m_QueryIn, m_LiveMask);
     m_EditSet = new CammerSingleton(slot);
 
+    if (parent)
+        m_Recong = new CammerRecong(m_LiveSet, this);
+
+    CameraStart();
+
+    RegisterNetShare();
+
+    m_BlinkTimer = new QTimer(this);
     m_MoveMode = MoveMode::Normal;
     m_ParaPage2 = false;
 }
@@ -74,6 +109,19 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int slot)
 // Views live as long as the process; only tests take them down.
 CammerWidget::~CammerWidget()
 {
+    CameraStop();
+    CameraClose();
+    delete m_Recong;
+    for (int d = 0; d < kRoiDetects; ++d) {
+        if (m_TempImage[d])
+            for (int t = 0; t < gTempNum; ++t)
+                delete[] m_TempImage[d][t];
+        delete[] m_TempImage[d];
+        delete[] m_TempValid[d];
+        delete[] m_IgnorePoint[d];
+        for (auto* b : m_RecentNg[d])
+            delete[] b;
+    }
     delete m_LiveSet;
     delete m_EditSet;
     for (unsigned char* b : {m_CaptureFrame, m_WorkFrame, m_CorrectedFrame, m_ShowFrame, m_ShowRgb, m_IspBuffer,

@@ -6,8 +6,12 @@
 // shown and canvas buffers.
 
 #include "core/cammersingleton.h"
+#include "platform/camera/mindvision.h"
+#include "platform/camera/mvs.h"
+#include "platform/camera/ueye.h"
 
 #include <QImage>
+#include <QString>
 #include <QPoint>
 #include <QWidget>
 
@@ -16,6 +20,12 @@
 class MoJuWizard;
 class CammerRecong;
 class QTimer;
+class CameraThread;
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVCodec;
+struct AVFrame;
+struct AVPacket;
 
 struct EditState { enum : int { Idle = 0, Drawing = 1, Moving = 2, Resizing = 3, Pressed = 5 }; };
 struct MoveMode { enum : int { Normal = 0, HideSet = 1, MoveAll = 2 }; };
@@ -98,4 +108,70 @@ public:
     int m_LastSelRoi = -1;
     int m_SizePoint = 0;
     int m_MoveMode = MoveMode::Normal;
+
+    // The slot's camera (cammerwidget_camera.cpp, cammerwidget_settings.cpp).
+    HIDS m_UEyeCam = 0;
+    char* m_UEyeMem = nullptr;
+    int m_UEyeColorMode = IS_CM_MONO8;
+    int m_UEyeBpp = 8;
+    int m_UEyeMemId = 0;
+    CameraHandle m_MindCam = 0;
+    unsigned char* m_MindRaw = nullptr;
+    MindFrameHead m_MindFrameHead{};
+    MindCapability m_MindCap{};
+    void* m_MvsHandle = nullptr;
+    MvsDeviceInfo* m_MvsDevInfo = nullptr;
+    MvsDeviceInfo m_MvsDevice{};       // the opened device, kept past re-enumerations
+    MvsConvertParam m_MvsConvert{};
+    AVFormatContext* m_FmtCtx = nullptr;
+    int m_VideoIndex = -1;
+    AVCodecContext* m_CodecCtx = nullptr;
+    const AVCodec* m_Codec = nullptr;
+    AVFrame* m_AvFrame = nullptr;
+    AVPacket* m_AvPacket = nullptr;
+    CameraThread* m_GrabThread = nullptr;
+    bool m_OpenedAtStart = false;      // the camera opened when the view was made
+
+    void CameraOpen();
+    int CameraStart();
+    void CameraStop();
+    void CameraClose();
+    bool CameraIsOpen() const;
+    static void ImageCallBack(unsigned char* data, MvsFrameInfo* info, void* user);
+    cv::Mat avframe_to_cvmat(AVFrame* frame);
+    // One pass of the capture loop (the capture thread's body).
+    void CapturePass();
+    // The serial of the open camera; empty when it has none.
+    QString CameraSerial() const;
+
+    void SetExposeTime();
+    void SetAdjustPlus();
+    void SetSharp();
+    void SetContrast();
+    void SetGamma();
+    void SetWB();
+    void CameraChangeTrig(bool);
+    void RestoreDefaultSettings();
+
+    // Templates, ignore maps and masks (cammerwidget_masks.cpp).
+    void LoadTemplates();
+    void LoadIgnorePoint();
+    void SaveIgnorePoint(int d);
+    void DeleteROI(int r);
+    void BackMask();
+    void RestorMask();
+
+private:
+    void CloseV4l2();
+    // MindVision window, colour, mirror and speed as the opening sets them.
+    void MindFormat(bool restoring);
+    MoJuWizard* m_Win = nullptr;
 };
+
+// Applies the capture speed to every open camera.
+void CameraSetSpeed();
+
+// A frame buffer (gImageW x gImageH: grey bytes, or RGB32 when `color`) to and
+// from an image file, row by row: the toolkit pads rows to 4 bytes.
+bool LoadFrameImage(const QString& path, unsigned char* frame, bool color);
+bool SaveFrameImage(const QString& path, const unsigned char* frame, bool color);

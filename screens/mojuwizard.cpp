@@ -3,6 +3,7 @@
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
+#include "engine/cameraglobals.h"
 #include "engine/engineglobals.h"
 #include "kit/choosebox.h"
 #include "kit/colorbutton.h"
@@ -218,6 +219,7 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     m_DateTimer = MakeTimer(this);
     connect(m_DateTimer, &QTimer::timeout, this, &MoJuWizard::SlotCheckDate);
     m_ChecSNTimer = MakeTimer(this);
+    connect(m_ChecSNTimer, &QTimer::timeout, this, &MoJuWizard::ChecSN);
 
     // 30. Date of the operation log.
     QFile timeFile(QStringLiteral("time.txt"));
@@ -243,8 +245,11 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 33. Date check every minute.
     m_DateTimer->start(60000);
 
-    // 34. Start record.
-    InsertRecord(Lan(150).arg(numCamera));
+    // 34. Start record: the cameras opened (a view without one may lie in range).
+    int opened = 0;
+    for (CammerWidget* v : m_CammerWidget)
+        opened += v && v->m_OpenedAtStart ? 1 : 0;
+    InsertRecord(Lan(150).arg(gCameraID == CameraKind::None ? numCamera : opened));
 
     // 35. Frame-rate tick.
     m_FPSTimer = MakeTimer(this);
@@ -253,8 +258,13 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     m_CycleTime = 0;
     m_CycleStart = TenthsNow();
 
-    // 38. Counters.
+    // 36. The camera library's version.
+    if (gCameraID == CameraKind::MindVision)
+        InsertRecord(QString::fromLatin1(CameraSdkGetVersionString()));
+
+    // 38. Counters and capture speed.
     CountRead();
+    CameraSetSpeed();
 
     // 39. A client already connected hears of the shared frames now.
     NetAnnounceShares();
@@ -278,6 +288,11 @@ MoJuWizard::MoJuWizard(QWidget* parent)
 // The window lives until the process ends; only tests destroy it.
 MoJuWizard::~MoJuWizard()
 {
+    // The views close their cameras while the window's state is still there.
+    for (CammerWidget*& v : m_CammerWidget) {
+        delete v;
+        v = nullptr;
+    }
     delete m_GrayTable;
     if (gpWin == this)
         gpWin = nullptr;

@@ -134,6 +134,8 @@ public slots:
 
     // Start-up step of the reporting service (network/).
     void NetAnnounceShares();
+    // Serial re-check of the cameras after a MindVision recovery.
+    void ChecSN();
 
 private:
     void RunUpdateHook();
