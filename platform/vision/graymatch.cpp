@@ -106,7 +106,10 @@ int GrayMatch::Match(const cv::Mat& image, cv::Mat& output, int sceneLight) cons
     // it (128) join the defect they touch, so that its blurred rim counts.
     int strong = 0;
     const int half = m_HalfTol;
+    // Rows holding a seed: the rim's walk starts from those only.
+    std::vector<unsigned char> seeded(std::size_t(m_H), 0);
     for (int y = 0; y < m_H; ++y) {
+        const int before = strong;
         const unsigned char* im = image.ptr<unsigned char>(y);
         const short* lo = m_Lo.ptr<short>(y);
         const short* hi = m_Hi.ptr<short>(y);
@@ -140,6 +143,7 @@ int GrayMatch::Match(const cv::Mat& image, cv::Mat& output, int sceneLight) cons
             out[x] = Classify(int(im[x]) - offset, lo[x], hi[x], half);
             strong += out[x] == 255;
         }
+        seeded[std::size_t(y)] = strong != before;
     }
     if (strong == 0) {
         output.setTo(0);
@@ -147,6 +151,8 @@ int GrayMatch::Match(const cv::Mat& image, cv::Mat& output, int sceneLight) cons
     }
     std::vector<cv::Point> stack;
     for (int y = 0; y < m_H; ++y) {
+        if (!seeded[std::size_t(y)])
+            continue;
         const unsigned char* out = output.ptr<unsigned char>(y);
         for (int x = 0; x < m_W; ++x)
             if (out[x] == 255)
@@ -171,11 +177,7 @@ int GrayMatch::Match(const cv::Mat& image, cv::Mat& output, int sceneLight) cons
             }
         }
     }
-    for (int y = 0; y < m_H; ++y) {
-        unsigned char* out = output.ptr<unsigned char>(y);
-        for (int x = 0; x < m_W; ++x)
-            if (out[x] == 128)
-                out[x] = 0;
-    }
+    // What the walk did not reach (128) is no difference.
+    cv::threshold(output, output, 254, 255, cv::THRESH_BINARY);
     return count;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -614,6 +615,46 @@ TEST(VisionBlob, FindsEightConnectedBlobsWithAreaAndBox)
             EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << want.first;
         EXPECT_EQ(blobs.GetBlob(-1), nullptr);
         EXPECT_EQ(blobs.GetBlob(blobs.GetNumBlobs()), nullptr);
+    }
+}
+
+TEST(VisionBlob, AgreesWithALabellingPassInOrderAreaAndBox)
+{
+    // Random speckle of several densities, on images of odd sizes and as a
+    // window of a larger image: the blobs of a labelling pass, in the order
+    // of their first pixel row by row.
+    struct Case {
+        int w, h;
+        double density;
+        bool window;
+    };
+    const Case cases[] = {{100, 100, 0.02, false}, {37, 61, 0.3, false}, {64, 48, 0.55, true}, {1, 9, 0.5, false}, {200, 3, 0.4, true}};
+    cv::RNG rng(5);
+    using Blob = std::tuple<int, int, int, int, double>;  // top, left, width, height, area
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.density);
+        cv::Mat big(c.h + 10, c.w + 10, CV_8UC1), noise(big.size(), CV_32F);
+        rng.fill(noise, cv::RNG::UNIFORM, 0.0, 1.0);
+        big.setTo(0);
+        big.setTo(200, noise < c.density);
+        const cv::Mat img = c.window ? big(cv::Rect(5, 5, c.w, c.h)) : big(cv::Rect(0, 0, c.w, c.h)).clone();
+        cv::Mat labels, stats, centroids;
+        const int n = cv::connectedComponentsWithStats(img, labels, stats, centroids, 8, CV_32S);
+        std::vector<Blob> want, got;
+        for (int i = 1; i < n; ++i)
+            want.emplace_back(stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_WIDTH),
+                              stats.at<int>(i, cv::CC_STAT_HEIGHT), double(stats.at<int>(i, cv::CC_STAT_AREA)));
+        const CBlobResult blobs(img, cv::Mat(), 0);
+        for (int i = 0; i < blobs.GetNumBlobs(); ++i) {
+            const cv::Rect b = blobs.GetBlob(i)->GetBoundingBox();
+            got.emplace_back(b.y, b.x, b.width, b.height, blobs.GetBlob(i)->Area());
+            if (i > 0) {
+                EXPECT_LE(std::get<0>(got[std::size_t(i - 1)]), b.y);
+            }
+        }
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
     }
 }
 
