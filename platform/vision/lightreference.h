@@ -13,7 +13,7 @@ public:
     // Starts a reference for images of width x height; mask is image-sized,
     // 8-bit, non-zero where pixels count (copied as grid points); step is the
     // grid's spacing in pixels (1..64). False on a bad size or mask.
-    bool Create(int width, int height, const cv::Mat& mask, int step = 4);
+    bool Create(int width, int height, const cv::Mat& mask, int step = 8);
 
     // Adds one image-sized 8-bit template.
     bool AddTemp(const cv::Mat& image);
@@ -33,7 +33,7 @@ private:
     int m_W = 0;
     int m_H = 0;
     bool m_Valid = false;
-    int m_Step = 4;
+    int m_Step = 8;
     int m_Temps = 0;
     int m_Count = 0;    // grid points in the mask
     cv::Mat m_Grid;     // CV_8U, one per grid point: non-zero where it counts

@@ -496,6 +496,53 @@ TEST(VisionGrayMatch, AFilledRegionDiffersAndOnlyTheScenesLightIsTakenOut)
     }
 }
 
+TEST(VisionLight, TheWholeScenesMedianChangeNotThatOfAPart)
+{
+    const cv::Mat pic = Textured(320, 240, 9);
+    cv::Mat mask(pic.size(), CV_8UC1, cv::Scalar(255));
+    mask(cv::Rect(0, 0, 160, 240)).setTo(0);  // the left half is ignored
+    struct Case {
+        const char* name;
+        int scene;        // change of the whole image
+        cv::Rect part;    // a part changed by partChange
+        int partChange;
+        int want;
+    };
+    const Case cases[] = {
+        {"as trained", 0, {}, 0, 0},
+        {"scene +10", 10, {}, 0, 10},
+        {"scene -10", -10, {}, 0, -10},
+        {"a region of the inspected half filled +60", 0, {180, 20, 60, 60}, 60, 0},
+        {"a region filled -40 in a scene +7", 7, {180, 20, 60, 60}, -40, 7},
+        {"the ignored half +80", 0, {0, 0, 160, 240}, 80, 0},
+    };
+    LightReference light;
+    EXPECT_EQ(light.Measure(pic), 0);
+    ASSERT_TRUE(light.Create(320, 240, mask));
+    EXPECT_FALSE(light.Train());  // no template
+    for (unsigned s = 0; s < 3; ++s) {
+        cv::Mat t = pic.clone();
+        AddNoise(t, 0, 3, 40 + s);
+        ASSERT_TRUE(light.AddTemp(t));
+    }
+    EXPECT_FALSE(light.AddTemp(cv::Mat(240, 320, CV_8UC3)));
+    ASSERT_TRUE(light.Train());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat img = pic.clone();
+        AddNoise(img, c.scene, 3, 7);
+        if (c.part.width) {
+            cv::Mat r = img(c.part), f;
+            r.convertTo(f, CV_16S);
+            f += c.partChange;
+            f.convertTo(r, CV_8U);
+        }
+        EXPECT_NEAR(light.Measure(img), c.want, 1);
+    }
+    EXPECT_EQ(light.Measure(cv::Mat(240, 321, CV_8UC1, cv::Scalar(200))), 0);
+    EXPECT_FALSE(LightReference().Create(320, 240, cv::Mat(10, 10, CV_8UC1)));
+}
+
 TEST(VisionGrayMatch, AModelWithoutTemplatesOrOfAnotherSizeMatchesNothing)
 {
     GrayMatch gm;
