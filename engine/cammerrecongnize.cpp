@@ -11,9 +11,12 @@
 
 #include <QString>
 
+#include <glog/logging.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -77,11 +80,21 @@ cv::Mat ToGray(CammerWidget* w, const unsigned char* frame)
     return Plane(w->m_GrayFrame);
 }
 
-cv::Mat Kernel(int k)
+// Largest filter sizes the region editor offers: the Defect region's A, and
+// the general filter sizes and the spot count's A.
+constexpr int kMaxDefectFilter = 10;
+constexpr int kMaxFilter = 100;
+
+// A stored or restored filter size is not bounded by the editor: a kernel
+// larger than the box finds nothing more and costs seconds or gigabytes.
+cv::Mat Kernel(int k, int most, cv::Size box)
 {
-    k = std::max(1, k);
+    k = std::clamp(k, 1, std::max(1, std::min({most, box.width, box.height})));
     return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(k, k), cv::Point(-1, -1));
 }
+
+// Error value of a region whose evaluation failed inside the image library.
+constexpr int kErrorLibrary = -4;
 
 bool IsSpot(int a)
 {
@@ -90,8 +103,8 @@ bool IsSpot(int a)
 }
 
 // Pixel selection of the spot algorithms into output (zero-filled, box-sized),
-// restricted to mask; returns the size of the opening that follows.
-int SelectSpots(int algorithm, int a, int b, const cv::Mat& image, const cv::Mat& mask, cv::Mat& output)
+// restricted to mask; returns the opening's kernel.
+cv::Mat SelectSpots(int algorithm, int a, int b, const cv::Mat& image, const cv::Mat& mask, cv::Mat& output)
 {
     int lo = 0, hi = 255;
     if (algorithm == RoiAlgorithm::SpotDet) {
@@ -105,12 +118,11 @@ int SelectSpots(int algorithm, int a, int b, const cv::Mat& image, const cv::Mat
     }
     cv::inRange(image, cv::Scalar(lo), cv::Scalar(hi), output);
     cv::bitwise_and(output, mask, output);
-    int k = Para().m_MinSpot;
-    if (algorithm == RoiAlgorithm::WhiteSpotCount) {
-        k = std::max(1, a);
-        cv::morphologyEx(output, output, cv::MORPH_CLOSE, Kernel(k), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
-                         cv::morphologyDefaultBorderValue());
-    }
+    if (algorithm != RoiAlgorithm::WhiteSpotCount)
+        return Kernel(Para().m_MinSpot, kMaxFilter, image.size());
+    const cv::Mat k = Kernel(a, kMaxFilter, image.size());
+    cv::morphologyEx(output, output, cv::MORPH_CLOSE, k, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                     cv::morphologyDefaultBorderValue());
     return k;
 }
 
@@ -164,11 +176,16 @@ void CammerRecong::CreateShape(int d)
     const int range = (p.m_RotateAngle >= 1 && p.m_RotateAngle <= 180) ? p.m_RotateAngle : 0;
     unsigned char* t0 = m_Widget->m_TempImage[d] ? m_Widget->m_TempImage[d][0] : nullptr;
     const cv::Rect inImage = box & cv::Rect(0, 0, gImageW, gImageH);
-    if (t0 && inImage == box)
-        m_FindShape[d].CreateShape(Plane(t0)(box), 0.0, 0, range, m_TemplateCenterX[d], m_TemplateCenterY[d], false, 255,
-                                   mask, param, 0);
-    else
-        m_FindShape[d].Clear();
+    m_FindShape[d].Clear();
+    if (t0 && inImage == box) {
+        try {
+            m_FindShape[d].CreateShape(Plane(t0)(box), 0.0, 0, range, m_TemplateCenterX[d], m_TemplateCenterY[d], false,
+                                       255, mask, param, 0);
+        } catch (const std::exception& e) {
+            LOG(WARNING) << "camera " << m_Widget->m_CamIndex << " detection " << d << ": no position template: " << e.what();
+            m_FindShape[d].Clear();
+        }
+    }
 
     const int m = p.m_MaxOffset;
     const int left = std::max(box.x - m, 0), top = std::max(box.y - m, 0);
@@ -190,16 +207,21 @@ void CammerRecong::ShapeMatch()
         && (sr & cv::Rect(0, 0, gImageW, gImageH)) == sr) {
         const cv::Mat work = Plane(m_Widget->m_WorkFrame);
         cv::Mat corrected = Plane(m_Widget->m_CorrectedFrame);
-        work(sr).copyTo(m_SearchImage);
-        int x = 0, y = 0;
-        double score = 0.0, angle = 0.0;
-        if (m_FindShape[d].Find(m_SearchImage, 0, x, y, score, angle)) {
-            const int dx = x - sr.x, dy = y - sr.y;
-            if (p.m_RotateAngle >= 1 && p.m_RotateAngle <= 180)
-                TransformImage(work, corrected, cv::Point(dx, dy), cv::Point(m_TemplateCenterX[d], m_TemplateCenterY[d]), angle);
-            else
-                MoveImage(work, corrected, dx, dy);
-            return;
+        try {
+            work(sr).copyTo(m_SearchImage);
+            int x = 0, y = 0;
+            double score = 0.0, angle = 0.0;
+            if (m_FindShape[d].Find(m_SearchImage, 0, x, y, score, angle)) {
+                const int dx = x - sr.x, dy = y - sr.y;
+                if (p.m_RotateAngle >= 1 && p.m_RotateAngle <= 180)
+                    TransformImage(work, corrected, cv::Point(dx, dy), cv::Point(m_TemplateCenterX[d], m_TemplateCenterY[d]),
+                                   angle);
+                else
+                    MoveImage(work, corrected, dx, dy);
+                return;
+            }
+        } catch (const std::exception& e) {
+            LOG(WARNING) << "camera " << m_Widget->m_CamIndex << " detection " << d << ": not corrected: " << e.what();
         }
     }
     std::memcpy(m_Widget->m_CorrectedFrame, m_Widget->m_WorkFrame, std::size_t(std::max(0, gColorLen)));
@@ -209,11 +231,11 @@ void CammerRecong::VarTrain(int d)
 {
     if (!InDetect(d) || !m_Store || !m_Widget)
         return;
-    const WizardPara& p = Para();
     for (int r = 0; r < kMaxRoi; ++r) {
         m_GrayMatch[d][r].Clear();
         m_Surf[d][r].Clear();
     }
+    m_Light[d].Clear();
 
     cv::Mat& inspect = m_InspectMask[d];
     inspect.create(gImageH, gImageW, CV_8UC1);
@@ -232,6 +254,22 @@ void CammerRecong::VarTrain(int d)
     }
     cv::bitwise_not(inspect, inspect);
 
+    try {
+        TrainModels(d, count);
+    } catch (const std::exception& e) {
+        LOG(WARNING) << "camera " << m_Widget->m_CamIndex << " detection " << d << ": models not trained: " << e.what();
+        for (int r = 0; r < kMaxRoi; ++r) {
+            m_GrayMatch[d][r].Clear();
+            m_Surf[d][r].Clear();
+        }
+        m_Light[d].Clear();
+    }
+}
+
+void CammerRecong::TrainModels(int d, int count)
+{
+    const WizardPara& p = Para();
+    const cv::Mat& inspect = m_InspectMask[d];
     // Create the models, then add each template to all of them, so that in
     // colour mode every template is converted once.
     struct Model { int r; cv::Rect box; bool defect; };
@@ -243,16 +281,25 @@ void CammerRecong::VarTrain(int d)
         const Region g = Clip(ShapeBox(*m_Store, d, r), m_Widget->m_LiveMask[d][r]);
         if (g.box.width < 1 || g.mask.empty())
             continue;
-        cv::Mat train;
-        cv::bitwise_and(inspect(g.box), g.mask, train);
-        if (a == RoiAlgorithm::Defect)
-            m_GrayMatch[d][r].Create(g.box.width, g.box.height, train, 0);
-        else
-            m_Surf[d][r].Create(g.box.width, g.box.height, train.clone());
+        // A region the library cannot take gets no model; the others still do.
+        try {
+            cv::Mat train;
+            cv::bitwise_and(inspect(g.box), g.mask, train);
+            if (a == RoiAlgorithm::Defect)
+                m_GrayMatch[d][r].Create(g.box.width, g.box.height, train, 0);
+            else
+                m_Surf[d][r].Create(g.box.width, g.box.height, train.clone());
+        } catch (const std::exception& e) {
+            LOG(WARNING) << "camera " << m_Widget->m_CamIndex << " detection " << d << " region " << r << ": no model: " << e.what();
+            continue;
+        }
         models.push_back({r, g.box, a == RoiAlgorithm::Defect});
     }
     if (models.empty())
         return;
+    const bool defects = std::any_of(models.begin(), models.end(), [](const Model& m) { return m.defect; });
+    if (defects)
+        m_Light[d].Create(gImageW, gImageH, inspect);
 
     int added = 0;
     for (int t = 0; t < gTempNum && m_Widget->m_TempImage[d] && m_Widget->m_TempValid[d]; ++t) {
@@ -261,6 +308,8 @@ void CammerRecong::VarTrain(int d)
         ++added;
         const cv::Mat image = gisColor ? ToGray(m_Widget, m_Widget->m_TempImage[d][t]) : Plane(m_Widget->m_TempImage[d][t]);
         if (!image.empty()) {
+            if (defects)
+                m_Light[d].AddTemp(image);
             for (const Model& m : models) {
                 const cv::Mat sub = image(m.box);
                 if (m.defect)
@@ -278,6 +327,8 @@ void CammerRecong::VarTrain(int d)
         else
             m_Surf[d][m.r].Train(0, 0, 0, 0);
     }
+    if (defects)
+        m_Light[d].Train();
 }
 
 void CammerRecong::Run(int d)
@@ -295,6 +346,8 @@ void CammerRecong::Run(int d)
     std::memset(w->m_DefectMap, 0, std::size_t(std::max(0, gImageLen)));
     const cv::Mat defects = Plane(w->m_DefectMap);
     const bool collect = gpWin && gpWin->m_TrigSource != 0 && p.m_UseCntNet != 0;
+    // The light of the whole scene, for the Defect models to take out.
+    const int light = m_Light[d].Measure(image);
 
     for (int r = 0; r < count; ++r) {
         const int alg = m_Store->m_Algorithm[d][r];
@@ -305,52 +358,62 @@ void CammerRecong::Run(int d)
         }
         const cv::Mat& roiMask = w->m_LiveMask[d][r];
         const Region g = Clip(ShapeBox(*m_Store, d, r), roiMask);
-        int error = 0;
-        if (roiMask.rows == 0 || roiMask.cols == 0)
-            error = -1;
-        else if (m_InspectMask[d].rows == 0 || m_InspectMask[d].cols == 0)
-            error = -2;
-        else if (g.box.width < 1 || g.box.height < 1 || image.empty())
-            error = -3;
-        if (error) {
+        auto fail = [&](int error) {
             w->m_CameraOk = false;
             if (gpWin)
                 gpWin->InsertRecord(QStringLiteral("REG RUN ERROR = %1, %2, %3").arg(w->m_CamIndex).arg(d).arg(error));
+        };
+        if (roiMask.rows == 0 || roiMask.cols == 0) {
+            fail(-1);
+            continue;
+        }
+        if (m_InspectMask[d].rows == 0 || m_InspectMask[d].cols == 0) {
+            fail(-2);
+            continue;
+        }
+        if (g.box.width < 1 || g.box.height < 1 || image.empty()) {
+            fail(-3);
             continue;
         }
 
         const cv::Rect& box = g.box;
-        const cv::Mat sub = image(box);
-        cv::Mat defectWindow = defects(box);
-        // The models hold their training mask; only the spot selection needs it here.
-        cv::Mat mask;
-        if (IsSpot(alg))
-            cv::bitwise_and(m_InspectMask[d](box), g.mask, mask);
-        cv::Mat output(box.size(), CV_8UC1, cv::Scalar(0));
-        cv::Mat result(box.size(), CV_8UC1, cv::Scalar(0));
-
         const int A = m_Store->m_ParamA[d][r], B = m_Store->m_ParamB[d][r], C = m_Store->m_ParamC[d][r];
-        int k = 1;
         int score = 0;
-        if (alg == RoiAlgorithm::Defect) {
-            k = p.m_EnableDisplayDetail ? A : p.m_MinimumSize;
-            if (m_GrayMatch[d][r].IsValid())
-                m_GrayMatch[d][r].Match(sub, output);
-        } else if (alg == RoiAlgorithm::Similarity) {
-            if (m_Surf[d][r].IsValid())
-                score = static_cast<int>(m_Surf[d][r].Match(sub.clone(), output));
-        } else if (IsSpot(alg)) {
-            k = SelectSpots(alg, A, B, sub, mask, output);
+        CBlobResult blobs;
+        try {
+            const cv::Mat sub = image(box);
+            cv::Mat output(box.size(), CV_8UC1, cv::Scalar(0));
+            cv::Mat kernel = Kernel(1, 1, box.size());
+            if (alg == RoiAlgorithm::Defect) {
+                kernel = p.m_EnableDisplayDetail ? Kernel(A, kMaxDefectFilter, box.size()) : Kernel(p.m_MinimumSize, kMaxFilter, box.size());
+                if (m_GrayMatch[d][r].IsValid())
+                    m_GrayMatch[d][r].Match(sub, output, light);
+            } else if (alg == RoiAlgorithm::Similarity) {
+                if (m_Surf[d][r].IsValid())
+                    score = static_cast<int>(m_Surf[d][r].Match(sub.clone(), output));
+            } else if (IsSpot(alg)) {
+                // The models hold their training mask; only the spot selection needs it here.
+                cv::Mat mask;
+                cv::bitwise_and(m_InspectMask[d](box), g.mask, mask);
+                kernel = SelectSpots(alg, A, B, sub, mask, output);
+            }
+            // A clean output opens to a clean result: no morphology, no blobs.
+            cv::Mat defectWindow = defects(box);
+            if (cv::countNonZero(output) > 0) {
+                cv::morphologyEx(output, defectWindow, cv::MORPH_OPEN, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                                 cv::morphologyDefaultBorderValue());
+                blobs = CBlobResult(defectWindow, cv::Mat(), 0);
+            } else {
+                defectWindow.setTo(0);  // over an earlier region's box too
+            }
+        } catch (const std::exception& e) {
+            LOG(WARNING) << "camera " << w->m_CamIndex << " detection " << d << " region " << r << ": " << e.what();
+            defects(box).setTo(0);
+            fail(kErrorLibrary);
+            continue;
         }
-        // A clean output opens to a clean result: no morphology, no blobs.
-        const bool clean = cv::countNonZero(output) == 0;
-        if (!clean)
-            cv::morphologyEx(output, result, cv::MORPH_OPEN, Kernel(k), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
-                             cv::morphologyDefaultBorderValue());
-        result.copyTo(defectWindow);
 
         int value = 0, n = 0;
-        const CBlobResult blobs = clean ? CBlobResult() : CBlobResult(result, cv::Mat(), 0);
         for (int i = 0; i < blobs.GetNumBlobs(); ++i) {
             const CBlob* b = blobs.GetBlob(i);
             value = static_cast<int>(b->Area() + value);
@@ -432,16 +495,24 @@ void CammerRecong::RunTest(int d, int r)
     if (g.box.width < 1 || g.box.height < 1 || g.mask.empty() || image.empty())
         return;
 
-    // Without a trained inspect mask every pixel of the shape counts.
-    cv::Mat mask;
-    if (m_InspectMask[d].empty())
-        mask = g.mask.clone();
-    else
-        cv::bitwise_and(m_InspectMask[d](g.box), g.mask, mask);
-    cv::Mat output(g.box.size(), CV_8UC1, cv::Scalar(0)), result(g.box.size(), CV_8UC1, cv::Scalar(0));
-    const int k = SelectSpots(alg, edit.m_ParamA[d][r], edit.m_ParamB[d][r], image(g.box), mask, output);
-    cv::morphologyEx(output, result, cv::MORPH_OPEN, Kernel(k), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
-                     cv::morphologyDefaultBorderValue());
+    cv::Mat result(g.box.size(), CV_8UC1, cv::Scalar(0));
+    try {
+        // Without a trained inspect mask every pixel of the shape counts.
+        cv::Mat mask;
+        if (m_InspectMask[d].empty())
+            mask = g.mask.clone();
+        else
+            cv::bitwise_and(m_InspectMask[d](g.box), g.mask, mask);
+        cv::Mat output(g.box.size(), CV_8UC1, cv::Scalar(0));
+        const cv::Mat k = SelectSpots(alg, edit.m_ParamA[d][r], edit.m_ParamB[d][r], image(g.box), mask, output);
+        cv::morphologyEx(output, result, cv::MORPH_OPEN, k, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                         cv::morphologyDefaultBorderValue());
+    } catch (const std::exception& e) {
+        LOG(WARNING) << "camera " << w->m_CamIndex << " preview of detection " << d << " region " << r << ": " << e.what();
+        w->m_RoiValue[d][r] = kErrorLibrary;
+        w->update();
+        return;
+    }
     result.copyTo(Plane(w->m_DefectMap)(g.box));
 
     int value = 0;

@@ -39,7 +39,10 @@ public:
     int m_TemplateCenterX[kRoiDetects] = {};
     int m_TemplateCenterY[kRoiDetects] = {};
     cv::Rect m_SearchRect[kRoiDetects];     // {x, y, width, height}; zero until built
+    LightReference m_Light[kRoiDetects];    // light of the whole scene, for the Defect models
 
 private:
+    void TrainModels(int d, int count);
+
     cv::Mat m_SearchImage;   // the search rectangle's copy, kept between cycles
 };

@@ -7,8 +7,14 @@
 //   shift up to 20 pixels, turn up to 5 degrees);
 //   correction accuracy over the frame;
 //   speed: FindShape against cv::matchTemplate over the same search
-//   rectangle, and the evaluation of 50 Defect regions against the same
-//   OpenCV operations written directly, with the absolute medians.
+//   rectangle, in the middle of the frame and for a large Position region at
+//   the right and bottom edges whose part hangs out of the frame; the
+//   evaluation of 50 Defect regions against the same OpenCV operations
+//   written directly, on a clean frame and on one with a defect in every
+//   region, with the absolute medians.
+// The quality figures are seeded and deterministic: a missed blob, an alarm
+// on an OK variant, a correction worse than 1 px or positions that disagree
+// end the program with status 1. Timings are printed, never judged.
 // Usage: bench_vision [--short]   (the short form runs a few variants only)
 
 #include "bench/vision/mouldscene.h"
@@ -48,6 +54,9 @@ double Median(std::vector<double> v)
 constexpr int kW = 1920, kH = 1080, kMargin = 50;
 const cv::Rect kPositionBox(560, 290, 800, 500);
 const cv::Point2d kPartCentre(960, 540);
+// The region a user draws first: most of the frame, to its right and bottom edges.
+const cv::Rect kEdgeBox(480, 270, 1440, 810);
+constexpr int kEdgeDx = 15, kEdgeDy = 9;
 
 // Defect region boxes: a grid over the part of the frame that stays in view.
 std::vector<cv::Rect> DefectBoxes(int n)
@@ -74,16 +83,18 @@ void AddRect(CammerSingleton& s, CammerWidget& v, int d, cv::Rect b, int algorit
 }
 
 // Chebyshev error, over the frame's corners and centre, of where the
-// correction takes each pixel from against where it truly lies.
-double MapError(int x, int y, double angle, const cv::Rect& sr, double dx, double dy, double turn)
+// correction takes each pixel from against where it truly lies; centre is
+// the template's centre, about which both the part and the correction turn.
+double MapError(int x, int y, double angle, const cv::Rect& sr, double dx, double dy, double turn,
+                cv::Point2d centre = kPartCentre)
 {
     const double a = angle * CV_PI / 180.0;
     double e = 0.0;
-    for (const cv::Point2d p : {cv::Point2d(0, 0), cv::Point2d(kW - 1, 0), cv::Point2d(0, kH - 1), cv::Point2d(kW - 1, kH - 1), kPartCentre}) {
-        const cv::Point2d d = p - kPartCentre;
-        const cv::Point2d q(std::cos(a) * d.x - std::sin(a) * d.y + kPartCentre.x - (x - sr.x),
-                            std::sin(a) * d.x + std::cos(a) * d.y + kPartCentre.y - (y - sr.y));
-        const cv::Point2d t = scene::MovedPoint(p, dx, dy, turn, kPartCentre);
+    for (const cv::Point2d p : {cv::Point2d(0, 0), cv::Point2d(kW - 1, 0), cv::Point2d(0, kH - 1), cv::Point2d(kW - 1, kH - 1), centre}) {
+        const cv::Point2d d = p - centre;
+        const cv::Point2d q(std::cos(a) * d.x - std::sin(a) * d.y + centre.x - (x - sr.x),
+                            std::sin(a) * d.x + std::cos(a) * d.y + centre.y - (y - sr.y));
+        const cv::Point2d t = scene::MovedPoint(p, dx, dy, turn, centre);
         e = std::max(e, std::max(std::abs(q.x - t.x), std::abs(q.y - t.y)));
     }
     return e;
@@ -104,7 +115,7 @@ int main(int argc, char** argv)
     gColorLen = gImageLen;
     gisColor = 0;
     gTempNum = 3;
-    gDNum = 2;
+    gDNum = 3;
     gShowW = kW;
     gShowH = kH;
     gShowAW = gShowAH = 1.0f;
@@ -115,6 +126,7 @@ int main(int argc, char** argv)
     gpWPara->m_EnableDisplayDetail = 1;
     gpWPara->m_DetectEnable[0] = 1;
     gpWPara->m_DetectEnable[1] = 1;
+    gpWPara->m_DetectEnable[2] = 1;
 
     const cv::Mat pic = scene::MouldPicture(kW, kH);
     cv::RNG rng(2024);
@@ -136,7 +148,8 @@ int main(int argc, char** argv)
         view.m_IgnorePoint[d] = new unsigned char[std::size_t(gImageLen)]();
     }
     // Detection 0: the Position region and 49 Defect regions (the store's
-    // limit is 50); detection 1: 50 Defect regions for the evaluation timing.
+    // limit is 50); detection 1: 50 Defect regions for the evaluation timing;
+    // detection 2: the Position region at the edges.
     CammerSingleton& store = *view.m_LiveSet;
     AddRect(store, view, 0, kPositionBox, RoiAlgorithm::Position, 5, 0, 0);
     const std::vector<cv::Rect> boxes0 = DefectBoxes(49), boxes1 = DefectBoxes(50);
@@ -144,6 +157,7 @@ int main(int argc, char** argv)
         AddRect(store, view, 0, b, RoiAlgorithm::Defect, 3, 25, 100);
     for (const cv::Rect& b : boxes1)
         AddRect(store, view, 1, b, RoiAlgorithm::Defect, 3, 25, 100);
+    AddRect(store, view, 2, kEdgeBox, RoiAlgorithm::Position, 5, 0, 0);
 
     auto t0 = Clock::now();
     CammerRecong rec(&store, &view);
@@ -151,7 +165,7 @@ int main(int argc, char** argv)
     view.m_Recong = &rec;
     const cv::Rect sr = rec.m_SearchRect[0];
     std::printf("vision benchmark (%s), one core\n", quick ? "short form" : "full");
-    std::printf("set-up: position template %s, %d levels; search rectangle %dx%d; training both detections %.0f ms\n",
+    std::printf("set-up: position template %s, %d levels; search rectangle %dx%d; training the detections %.0f ms\n",
                 rec.m_FindShape[0].IsValid() ? "valid" : "NOT VALID", rec.m_FindShape[0].Levels(), sr.width, sr.height, trainMs);
 
     // ------------------------------------------------------------ detection
@@ -255,35 +269,124 @@ int main(int argc, char** argv)
     std::printf("correction with the frame written: ShapeMatch %.2f ms shifted, %.2f ms turned (target below 20 ms)\n",
                 Median(tShape), Median(tShapeTurned));
 
-    // ------------------------------------------------------------ evaluation speed
-    std::vector<double> tRun, tBase;
-    const cv::Mat corrected(kH, kW, CV_8UC1, view.m_CorrectedFrame);
-    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
-    long long sink = 0;
+    // ------------------------------------------------------------ correction at the edges
+    // The part shifted right and down: a strip of it leaves the frame, and the
+    // search rectangle, clipped by the frame, holds no complete copy of it.
+    const cv::Rect esr = rec.m_SearchRect[2];
+    const cv::Point2d edgeCentre(rec.m_TemplateCenterX[2], rec.m_TemplateCenterY[2]);
+    const cv::Mat edgeTempl = temps[std::size_t(2 * gTempNum)](kEdgeBox);
+    std::vector<double> tEdgeFind, tEdgeMatch;
+    double edgeErr = 0.0, edgeMatchErr = 0.0;
+    int edgeFound = 0;
+    cv::RNG edgeRng(77);
     for (int i = 0; i < reps; ++i) {
+        cv::Mat frame = scene::Moved(pic, kEdgeDx, kEdgeDy, 0.0, kPartCentre);
+        scene::Expose(frame, edgeRng.uniform(-10.0, 10.0), 3, edgeRng);
+        frame.copyTo(work);
+        const cv::Mat search = work(esr).clone();
+
+        int x = 0, y = 0;
+        double score = 0, angle = 0;
         auto t = Clock::now();
-        rec.Run(1);
-        tRun.push_back(Ms(t));
-
-        t = Clock::now();
-        cv::Mat diff, bin, open, labels, stats, centroids;
-        for (const cv::Rect& b : boxes1) {
-            cv::absdiff(corrected(b), temps[0](b), diff);
-            cv::threshold(diff, bin, 25, 255, cv::THRESH_BINARY);
-            cv::morphologyEx(bin, open, cv::MORPH_OPEN, kernel);
-            const int n = cv::connectedComponentsWithStats(open, labels, stats, centroids, 8, CV_32S);
-            for (int k = 1; k < n; ++k)
-                sink += stats.at<int>(k, cv::CC_STAT_AREA);
+        const bool found = rec.m_FindShape[2].Find(search, 0, x, y, score, angle);
+        tEdgeFind.push_back(Ms(t));
+        if (found) {
+            ++edgeFound;
+            edgeErr = std::max(edgeErr, MapError(x, y, angle, esr, kEdgeDx, kEdgeDy, 0.0, edgeCentre));
+        } else {
+            edgeErr = 1e9;
         }
-        tBase.push_back(Ms(t));
-    }
-    const double run = Median(tRun), base = Median(tBase);
-    std::printf("evaluation of 50 Defect regions of 100x100: Run %.2f ms, direct OpenCV %.2f ms: %.2f times (target at most 1.5; below 5 ms)%s\n",
-                run, base, run / base, sink < 0 ? "" : "");
 
-    const bool met = misses == 0 && falseAlarms == 0 && worstErr <= 1.0 && match / find >= 10.0 && agree == reps
-        && Median(tShapeTurned) < 20.0 && run / base <= 1.5 && run < 5.0;
-    std::printf("targets: %s\n", met ? "all met" : "SOME MISSED");
+        cv::Mat result;
+        t = Clock::now();
+        cv::matchTemplate(search, edgeTempl, result, cv::TM_CCOEFF_NORMED);
+        cv::Point loc;
+        cv::minMaxLoc(result, nullptr, nullptr, nullptr, &loc);
+        tEdgeMatch.push_back(Ms(t));
+        const int mdx = kEdgeBox.x - esr.x - loc.x, mdy = kEdgeBox.y - esr.y - loc.y;
+        edgeMatchErr = std::max(edgeMatchErr, double(std::max(std::abs(mdx + kEdgeDx), std::abs(mdy + kEdgeDy))));
+    }
+    const double edgeFind = Median(tEdgeFind), edgeMatch = Median(tEdgeMatch);
+    std::printf("correction at the edges (Position region %dx%d at (%d, %d), part shifted (+%d, +%d) out of the frame, search rectangle %dx%d):\n",
+                kEdgeBox.width, kEdgeBox.height, kEdgeBox.x, kEdgeBox.y, kEdgeDx, kEdgeDy, esr.width, esr.height);
+    std::printf("  FindShape %.2f ms, found in %d of %d, worst error %.2f px over the frame; cv::matchTemplate %.2f ms, %.0f px off "
+                "(it cannot see a part that left its rectangle): %.1f times faster (target at least 10)\n",
+                edgeFind, edgeFound, reps, edgeErr, edgeMatch, edgeMatchErr, edgeMatch / edgeFind);
+
+    // ------------------------------------------------------------ evaluation speed
+    // Detection 1 on two corrected frames: clean, and with a 12 x 12 blob of
+    // +-40 in every region. The direct OpenCV form does what Run does per
+    // region: the difference to the template beyond the sensitivity, and for a
+    // region that has any, the opening (A 3) into the defect map and the blobs.
+    cv::RNG evalRng(99);
+    cv::Mat okFrame = pic.clone(), ngFrame;
+    scene::Expose(okFrame, 0, 3, evalRng);
+    ngFrame = okFrame.clone();
+    for (const cv::Rect& b : boxes1)
+        scene::Blob(ngFrame, cv::Point(b.x + evalRng.uniform(0, b.width - 12 + 1), b.y + evalRng.uniform(0, b.height - 12 + 1)), 12,
+                    evalRng.uniform(0, 2) ? 40 : -40);
+    cv::Mat corrected(kH, kW, CV_8UC1, view.m_CorrectedFrame);
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
+    const cv::Mat templ1(kH, kW, CV_8UC1, view.m_TempImage[1][0]);
+    cv::Mat baseMap(kH, kW, CV_8UC1);
+    struct EvalFigures {
+        double run = 0, base = 0;
+        int ngRegions = 0, baseRegions = 0;
+    };
+    auto evaluate = [&](const cv::Mat& frame) {
+        frame.copyTo(corrected);
+        std::vector<double> tRun, tBase;
+        EvalFigures f;
+        for (int i = 0; i < reps; ++i) {
+            auto t = Clock::now();
+            rec.Run(1);
+            tRun.push_back(Ms(t));
+
+            t = Clock::now();
+            baseMap.setTo(0);
+            cv::Mat diff, bin, labels, stats, centroids;
+            int regions = 0;
+            for (const cv::Rect& b : boxes1) {
+                cv::absdiff(corrected(b), templ1(b), diff);
+                cv::threshold(diff, bin, 25, 255, cv::THRESH_BINARY);
+                if (cv::countNonZero(bin) == 0)
+                    continue;
+                cv::Mat window = baseMap(b);
+                cv::morphologyEx(bin, window, cv::MORPH_OPEN, kernel);
+                const int n = cv::connectedComponentsWithStats(window, labels, stats, centroids, 8, CV_32S);
+                int area = 0;
+                for (int k = 1; k < n; ++k)
+                    area += stats.at<int>(k, cv::CC_STAT_AREA);
+                regions += area > 100 ? 1 : 0;
+            }
+            tBase.push_back(Ms(t));
+            f.baseRegions = regions;
+        }
+        for (std::size_t r = 0; r < boxes1.size(); ++r)
+            f.ngRegions += view.m_RoiOk[1][r] ? 0 : 1;
+        f.run = Median(tRun);
+        f.base = Median(tBase);
+        return f;
+    };
+    const EvalFigures ok = evaluate(okFrame), ng = evaluate(ngFrame);
+    std::printf("evaluation of 50 Defect regions of 100x100 (NG regions: Run / direct):\n");
+    std::printf("  clean frame:           Run %.2f ms, direct OpenCV %.2f ms: %.2f times (NG %d / %d)\n", ok.run, ok.base,
+                ok.run / ok.base, ok.ngRegions, ok.baseRegions);
+    std::printf("  a defect in each region: Run %.2f ms, direct OpenCV %.2f ms: %.2f times (NG %d / %d) (target at most 1.5; below 5 ms)\n",
+                ng.run, ng.base, ng.run / ng.base, ng.ngRegions, ng.baseRegions);
+
+    // Quality decides the exit status; the speed targets are only reported.
+    const int evalMisses = int(boxes1.size()) - ng.ngRegions;
+    const bool quality = misses == 0 && falseAlarms == 0 && worstErr <= 1.0 && agree == reps && edgeFound == reps
+        && edgeErr <= 1.0 && evalMisses == 0 && ok.ngRegions == 0;
+    const bool speed = match / find >= 10.0 && edgeMatch / edgeFind >= 10.0 && Median(tShapeTurned) < 20.0
+        && ng.run / ng.base <= 1.5 && ng.run < 5.0;
+    std::printf("quality: %s\n", quality ? "all met" : "LOST");
+    if (!quality)
+        std::printf("  misses %d, false alarms %d, correction %.2f px, positions agree %d of %d, edge case found %d of %d at %.2f px, "
+                    "evaluation frame: %d regions missed, %d alarms\n",
+                    misses, falseAlarms, worstErr, agree, reps, edgeFound, reps, edgeErr, evalMisses, ok.ngRegions);
+    std::printf("speed targets (not judged): %s\n", speed ? "all met" : "some missed");
 
     view.m_Recong = nullptr;
     for (int d = 0; d < gDNum; ++d) {
@@ -296,5 +399,5 @@ int main(int argc, char** argv)
     }
     delete gpWPara;
     gpWPara = nullptr;
-    return 0;
+    return quality ? 0 : 1;
 }

@@ -28,7 +28,8 @@ class CBlobResult
 public:
     CBlobResult() = default;
     // Pixels equal to the background value are background; where a mask is
-    // given, its zero pixels are background too.
+    // given, its zero pixels are background too. Blobs come in the order of
+    // their first pixel, row by row.
     CBlobResult(const cv::Mat& source, const cv::Mat& mask = cv::Mat(), unsigned char background = 0);
 
     int GetNumBlobs() const { return static_cast<int>(m_Blobs.size()); }

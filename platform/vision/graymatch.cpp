@@ -51,14 +51,14 @@ bool GrayMatch::Train(int sensitivity, int multiplier, int lightPercent, int lig
     const int t = static_cast<int>(std::lround(tol));
     m_HalfTol = (t + 1) / 2;
     m_LightPercent = std::clamp(lightPercent, 0, 100);
-    m_LightLimit = static_cast<int>(std::lround(tol * std::max(0, lightLimitPercent) / 100.0));
+    m_LightLimit = std::min(kMaxLightDrift, static_cast<int>(std::lround(tol * std::max(0, lightLimitPercent) / 100.0)));
 
     // The range a pixel reaches when the image lies up to the tolerance off:
     // towards the extremes of its neighbourhood by that share of a pixel.
     const int radius = (m_HalfPixels + 1) / 2;
     const double share = double(m_HalfPixels) / (2.0 * radius);
     const cv::Mat k = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * radius + 1, 2 * radius + 1));
-    cv::Mat lo, hi, e, d, el, dh, sum(m_H, m_W, CV_32S, cv::Scalar(0));
+    cv::Mat lo, hi, e, d, el, dh;
     for (const cv::Mat& tmp : m_Temps) {
         cv::erode(tmp, e, k, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
         cv::dilate(tmp, d, k, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
@@ -71,14 +71,12 @@ bool GrayMatch::Train(int sensitivity, int multiplier, int lightPercent, int lig
             cv::min(lo, el, lo);
             cv::max(hi, dh, hi);
         }
-        cv::add(sum, tmp, sum, cv::noArray(), CV_32S);
     }
     lo.convertTo(m_Lo, CV_16S, 1.0, -t);
     hi.convertTo(m_Hi, CV_16S, 1.0, t);
     // Outside the mask a range that nothing leaves, so matching needs no mask test.
     m_Lo.setTo(-kOutside, m_Mask == 0);
     m_Hi.setTo(kOutside, m_Mask == 0);
-    sum.convertTo(m_Mean, CV_8U, 1.0 / double(m_Temps.size()));
     m_Temps.clear();
     m_Temps.shrink_to_fit();
     m_Valid = true;
@@ -93,51 +91,25 @@ void GrayMatch::Clear()
     m_Temps.clear();
     m_Lo.release();
     m_Hi.release();
-    m_Mean.release();
 }
 
-int GrayMatch::Match(const cv::Mat& image, cv::Mat& output) const
+int GrayMatch::Match(const cv::Mat& image, cv::Mat& output, int sceneLight) const
 {
     if (!m_Valid || image.type() != CV_8UC1 || image.cols != m_W || image.rows != m_H)
         return -1;
     if (output.type() != CV_8UC1 || output.cols != m_W || output.rows != m_H)
         output.create(m_H, m_W, CV_8UC1);
 
-    // Overall brightness change: the median difference to the mean template,
-    // from every other pixel of every other row.
-    int offset = 0;
-    if (m_LightPercent > 0) {
-        int hist[511] = {};
-        int n = 0;
-        for (int y = 0; y < m_H; y += 2) {
-            const unsigned char* im = image.ptr<unsigned char>(y);
-            const unsigned char* mu = m_Mean.ptr<unsigned char>(y);
-            const unsigned char* mk = m_Mask.ptr<unsigned char>(y);
-            for (int x = y & 2 ? 1 : 0; x < m_W; x += 2) {
-                if (mk[x]) {
-                    ++hist[int(im[x]) - int(mu[x]) + 255];
-                    ++n;
-                }
-            }
-        }
-        if (n > 0) {
-            int acc = 0, i = 0;
-            for (; i < 511; ++i) {
-                acc += hist[i];
-                if (2 * acc >= n)
-                    break;
-            }
-            const int median = i - 255;
-            if (std::abs(median) <= m_LightLimit)
-                offset = (median * m_LightPercent) / 100;
-        }
-    }
+    const int offset = std::clamp((sceneLight * m_LightPercent) / 100, -m_LightLimit, m_LightLimit);
 
     // Pixels beyond the tolerance seed a defect (255); pixels beyond half of
     // it (128) join the defect they touch, so that its blurred rim counts.
     int strong = 0;
     const int half = m_HalfTol;
+    // Rows holding a seed: the rim's walk starts from those only.
+    std::vector<unsigned char> seeded(std::size_t(m_H), 0);
     for (int y = 0; y < m_H; ++y) {
+        const int before = strong;
         const unsigned char* im = image.ptr<unsigned char>(y);
         const short* lo = m_Lo.ptr<short>(y);
         const short* hi = m_Hi.ptr<short>(y);
@@ -171,6 +143,7 @@ int GrayMatch::Match(const cv::Mat& image, cv::Mat& output) const
             out[x] = Classify(int(im[x]) - offset, lo[x], hi[x], half);
             strong += out[x] == 255;
         }
+        seeded[std::size_t(y)] = strong != before;
     }
     if (strong == 0) {
         output.setTo(0);
@@ -178,6 +151,8 @@ int GrayMatch::Match(const cv::Mat& image, cv::Mat& output) const
     }
     std::vector<cv::Point> stack;
     for (int y = 0; y < m_H; ++y) {
+        if (!seeded[std::size_t(y)])
+            continue;
         const unsigned char* out = output.ptr<unsigned char>(y);
         for (int x = 0; x < m_W; ++x)
             if (out[x] == 255)
@@ -202,11 +177,7 @@ int GrayMatch::Match(const cv::Mat& image, cv::Mat& output) const
             }
         }
     }
-    for (int y = 0; y < m_H; ++y) {
-        unsigned char* out = output.ptr<unsigned char>(y);
-        for (int x = 0; x < m_W; ++x)
-            if (out[x] == 128)
-                out[x] = 0;
-    }
+    // What the walk did not reach (128) is no difference.
+    cv::threshold(output, output, 254, 255, cv::THRESH_BINARY);
     return count;
 }

@@ -7,8 +7,11 @@
 // there when shifted by up to half a pixel in any direction (so edges tolerate
 // the sub-pixel shift that position correction leaves; several templates
 // widen the range for light flicker or a part that sits slightly
-// differently), widened by the sensitivity. Before comparing, the region's overall brightness change
-// against the templates (the median difference) is taken out when it is small.
+// differently), widened by the sensitivity. Before comparing, the light change
+// of the whole scene, measured by the caller over the whole inspected image
+// (LightReference), is taken out up to what a drift of the light gives; never
+// a change measured in the region itself, which a foreign part filling the
+// region would cancel.
 
 #include <opencv2/core.hpp>
 
@@ -29,20 +32,27 @@ public:
     // Builds the model from the templates added. A pixel differs when it lies
     // more than the tolerance, sensitivity * (1 + multiplier / 2) grey levels,
     // outside its range, or more than half of it while it touches a pixel
-    // that differs (so that a defect's blurred rim counts with it). lightPercent is the share of the overall brightness change that
-    // is taken out (0 none, 100 all of it); lightLimitPercent bounds the change
-    // that counts as light, in percent of that tolerance (larger changes are
-    // kept, as a change of the part). Valid afterwards when at least one
-    // template was added.
+    // that differs (so that a defect's blurred rim counts with it).
+    // lightPercent is the share of the scene's light change that is taken out
+    // (0 none, 100 all of it); lightLimitPercent bounds what is taken out, in
+    // percent of that tolerance, and never more than kMaxLightDrift grey
+    // levels are (the rest counts as a change of the part). Valid afterwards
+    // when at least one template was added.
     bool Train(int sensitivity, int multiplier, int lightPercent, int lightLimitPercent);
 
     bool IsValid() const { return m_Valid; }
     void Clear();
 
     // Writes output (box-sized, 8-bit; made when it is not) 255 where image
-    // differs from the model inside the mask, 0 elsewhere. Returns the number
-    // of differing pixels, -1 when the model is not valid or the size differs.
-    int Match(const cv::Mat& image, cv::Mat& output) const;
+    // differs from the model inside the mask, 0 elsewhere. sceneLight is the
+    // brightness change of the whole inspected image against its templates in
+    // grey levels (0: none taken out). Returns the number of differing pixels,
+    // -1 when the model is not valid or the size differs.
+    int Match(const cv::Mat& image, cv::Mat& output, int sceneLight = 0) const;
+
+    // The most a change of light moves a grey level between two cycles; what
+    // lies beyond is kept as a difference.
+    static constexpr int kMaxLightDrift = 10;
 
     int Width() const { return m_W; }
     int Height() const { return m_H; }
@@ -56,8 +66,7 @@ private:
     std::vector<cv::Mat> m_Temps;   // until trained
     cv::Mat m_Lo;                   // CV_16S, lower bound incl. tolerance
     cv::Mat m_Hi;                   // CV_16S, upper bound incl. tolerance
-    cv::Mat m_Mean;                 // CV_8U, mean of the templates
     int m_LightPercent = 0;
-    int m_LightLimit = 0;           // grey levels
+    int m_LightLimit = 0;           // grey levels taken out at most
     int m_HalfTol = 0;              // how far a defect's rim may stay inside the tolerance
 };

@@ -7,4 +7,5 @@
 #include "platform/vision/findshape.h"
 #include "platform/vision/graymatch.h"
 #include "platform/vision/imagemove.h"
+#include "platform/vision/lightreference.h"
 #include "platform/vision/surf.h"

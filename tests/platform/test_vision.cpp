@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -340,7 +341,7 @@ TEST(VisionFindShape, OnlyTheMaskedPartIsMatched)
 
 struct GrayCase {
     const char* name;
-    double offset;      // brightness of the inspected image
+    double offset;      // brightness of the inspected image, measured as the scene's light
     double sigma;       // its noise
     double subShift;    // sub-pixel shift of the inspected image
     int blob;           // contrast of a 12 x 12 blob at (40, 44), 0 none
@@ -385,7 +386,7 @@ TEST(VisionGrayMatch, MarksWhatDiffersAndToleratesLightNoiseAndEdges)
             f.convertTo(r, CV_8U);
         }
         cv::Mat out(100, 100, CV_8UC1, cv::Scalar(7));
-        const int n = gm.Match(img, out);
+        const int n = gm.Match(img, out, int(c.offset));
         EXPECT_EQ(n, cv::countNonZero(out));
         EXPECT_GE(n, c.minMarked);
         EXPECT_LE(n, c.maxMarked);
@@ -425,35 +426,121 @@ TEST(VisionGrayMatch, SeveralTemplatesWidenWhatIsNormal)
     }
 }
 
-TEST(VisionGrayMatch, LightIsTakenOutOnlyUpToItsLimitAndTheMultiplierWidens)
+TEST(VisionGrayMatch, AFilledRegionDiffersAndOnlyTheScenesLightIsTakenOut)
 {
-    const cv::Mat patch = Textured(200, 200, 6)(cv::Rect(40, 40, 100, 100)).clone();
+    // A smooth part, so that a change of the whole region shows in every pixel.
+    cv::Mat smooth(100, 100, CV_8UC1);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            smooth.at<uchar>(y, x) = uchar(60 + x / 4 + y / 5);
+    const cv::Mat textured = Textured(200, 200, 6)(cv::Rect(40, 40, 100, 100)).clone();
     struct Case {
-        int sensitivity, multiplier, lightPercent, lightLimit;
-        int change;
-        bool marks;
+        const char* name;
+        int sensitivity, multiplier, lightPercent;
+        bool smoothPart;
+        int change;      // added to the whole region
+        int sceneLight;  // the light measured over the whole scene
+        int blob;        // contrast of a 12 x 12 blob, 0 none
+        int minMarked, maxMarked;
     };
+    const int all = 100 * 100;
     const Case cases[] = {
-        {25, 0, 100, 150, 30, false},  // within 1.5 x 25: light
-        {25, 0, 100, 150, 60, true},   // beyond: a change of the part
-        {25, 0, 0, 150, 30, true},     // no compensation
-        {25, 0, 50, 150, 30, false},   // half taken out leaves 15
-        {10, 0, 0, 150, 20, true},
-        {10, 2, 0, 150, 20, false},    // twice the tolerance
-        {10, 3, 0, 150, 24, false},
+        // Tolerances 25, 38, 50, 63: a region filled just beyond them differs everywhere,
+        // also while the scene's light is taken out.
+        {"filled +27, multiplier 0", 25, 0, 100, true, 27, 0, 0, all, all},
+        {"filled -27, multiplier 0", 25, 0, 100, true, -27, 0, 0, all, all},
+        {"filled +40, multiplier 1", 25, 1, 100, true, 40, 0, 0, all, all},
+        {"filled -40, multiplier 1", 25, 1, 100, true, -40, 0, 0, all, all},
+        {"filled +52, multiplier 2", 25, 2, 100, true, 52, 0, 0, all, all},
+        {"filled -52, multiplier 2", 25, 2, 100, true, -52, 0, 0, all, all},
+        {"filled +65, multiplier 3", 25, 3, 100, true, 65, 0, 0, all, all},
+        {"filled -65, multiplier 3", 25, 3, 100, true, -65, 0, 0, all, all},
+        {"filled +27 in a scene 5 darker", 25, 0, 100, true, 27, -5, 0, all, all},
+        {"filled just inside the tolerance", 25, 0, 100, true, 24, 0, 0, 0, 0},
+        // The whole scene drifts by the light: taken out.
+        {"scene +10", 25, 0, 100, false, 10, 10, 0, 0, 0},
+        {"scene -10", 25, 0, 100, false, -10, -10, 0, 0, 0},
+        {"scene +10, the sensitivity at 8", 8, 0, 100, false, 10, 10, 0, 0, 0},
+        {"scene +10, light not taken out at 8", 8, 0, 0, false, 10, 10, 0, 1, all},
+        {"scene +10, half taken out at 8", 8, 0, 50, false, 10, 10, 0, 0, 0},
+        // No more than a drift's 10 levels are taken out: +40 leaves 30 beyond 25.
+        {"scene +40", 25, 0, 100, false, 40, 40, 0, 1, all},
+        {"scene +30 leaves 20", 25, 0, 100, false, 30, 30, 0, 0, 0},
+        // A blob in a drifted scene.
+        {"12 x 12 blob +40 in a scene +10", 25, 0, 100, false, 10, 10, 40, 120, 144},
+        {"12 x 12 blob -40 in a scene -10", 25, 0, 100, false, -10, -10, -40, 120, 144},
+        // The multiplier widens the tolerance.
+        {"+20 at 10", 10, 0, 0, false, 20, 0, 0, 1, all},
+        {"+20 at 10, multiplier 2", 10, 2, 0, false, 20, 0, 0, 0, 0},
+        {"+24 at 10, multiplier 3", 10, 3, 0, false, 24, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.sensitivity << " " << c.multiplier << " " << c.lightPercent << " " << c.change);
+        SCOPED_TRACE(c.name);
+        const cv::Mat& patch = c.smoothPart ? smooth : textured;
         GrayMatch gm;
         ASSERT_TRUE(gm.Create(100, 100, Full(patch.size()), 0));
         gm.AddTemp(patch);
-        ASSERT_TRUE(gm.Train(c.sensitivity, c.multiplier, c.lightPercent, c.lightLimit));
+        ASSERT_TRUE(gm.Train(c.sensitivity, c.multiplier, c.lightPercent, 150));
         cv::Mat img, out;
         patch.convertTo(img, CV_8U, 1.0, c.change);
-        const int n = gm.Match(img, out);
-        EXPECT_EQ(n > 5000, c.marks) << n;
-        EXPECT_EQ(n == 0, !c.marks) << n;
+        if (c.blob) {
+            cv::Mat r = img(cv::Rect(40, 44, 12, 12)), f;
+            r.convertTo(f, CV_16S);
+            f += c.blob;
+            f.convertTo(r, CV_8U);
+        }
+        const int n = gm.Match(img, out, c.sceneLight);
+        EXPECT_EQ(n, cv::countNonZero(out));
+        EXPECT_GE(n, c.minMarked);
+        EXPECT_LE(n, c.maxMarked);
     }
+}
+
+TEST(VisionLight, TheWholeScenesMedianChangeNotThatOfAPart)
+{
+    const cv::Mat pic = Textured(320, 240, 9);
+    cv::Mat mask(pic.size(), CV_8UC1, cv::Scalar(255));
+    mask(cv::Rect(0, 0, 160, 240)).setTo(0);  // the left half is ignored
+    struct Case {
+        const char* name;
+        int scene;        // change of the whole image
+        cv::Rect part;    // a part changed by partChange
+        int partChange;
+        int want;
+    };
+    const Case cases[] = {
+        {"as trained", 0, {}, 0, 0},
+        {"scene +10", 10, {}, 0, 10},
+        {"scene -10", -10, {}, 0, -10},
+        {"a region of the inspected half filled +60", 0, {180, 20, 60, 60}, 60, 0},
+        {"a region filled -40 in a scene +7", 7, {180, 20, 60, 60}, -40, 7},
+        {"the ignored half +80", 0, {0, 0, 160, 240}, 80, 0},
+    };
+    LightReference light;
+    EXPECT_EQ(light.Measure(pic), 0);
+    ASSERT_TRUE(light.Create(320, 240, mask));
+    EXPECT_FALSE(light.Train());  // no template
+    for (unsigned s = 0; s < 3; ++s) {
+        cv::Mat t = pic.clone();
+        AddNoise(t, 0, 3, 40 + s);
+        ASSERT_TRUE(light.AddTemp(t));
+    }
+    EXPECT_FALSE(light.AddTemp(cv::Mat(240, 320, CV_8UC3)));
+    ASSERT_TRUE(light.Train());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat img = pic.clone();
+        AddNoise(img, c.scene, 3, 7);
+        if (c.part.width) {
+            cv::Mat r = img(c.part), f;
+            r.convertTo(f, CV_16S);
+            f += c.partChange;
+            f.convertTo(r, CV_8U);
+        }
+        EXPECT_NEAR(light.Measure(img), c.want, 1);
+    }
+    EXPECT_EQ(light.Measure(cv::Mat(240, 321, CV_8UC1, cv::Scalar(200))), 0);
+    EXPECT_FALSE(LightReference().Create(320, 240, cv::Mat(10, 10, CV_8UC1)));
 }
 
 TEST(VisionGrayMatch, AModelWithoutTemplatesOrOfAnotherSizeMatchesNothing)
@@ -575,6 +662,46 @@ TEST(VisionBlob, FindsEightConnectedBlobsWithAreaAndBox)
             EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << want.first;
         EXPECT_EQ(blobs.GetBlob(-1), nullptr);
         EXPECT_EQ(blobs.GetBlob(blobs.GetNumBlobs()), nullptr);
+    }
+}
+
+TEST(VisionBlob, AgreesWithALabellingPassInOrderAreaAndBox)
+{
+    // Random speckle of several densities, on images of odd sizes and as a
+    // window of a larger image: the blobs of a labelling pass, in the order
+    // of their first pixel row by row.
+    struct Case {
+        int w, h;
+        double density;
+        bool window;
+    };
+    const Case cases[] = {{100, 100, 0.02, false}, {37, 61, 0.3, false}, {64, 48, 0.55, true}, {1, 9, 0.5, false}, {200, 3, 0.4, true}};
+    cv::RNG rng(5);
+    using Blob = std::tuple<int, int, int, int, double>;  // top, left, width, height, area
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.density);
+        cv::Mat big(c.h + 10, c.w + 10, CV_8UC1), noise(big.size(), CV_32F);
+        rng.fill(noise, cv::RNG::UNIFORM, 0.0, 1.0);
+        big.setTo(0);
+        big.setTo(200, noise < c.density);
+        const cv::Mat img = c.window ? big(cv::Rect(5, 5, c.w, c.h)) : big(cv::Rect(0, 0, c.w, c.h)).clone();
+        cv::Mat labels, stats, centroids;
+        const int n = cv::connectedComponentsWithStats(img, labels, stats, centroids, 8, CV_32S);
+        std::vector<Blob> want, got;
+        for (int i = 1; i < n; ++i)
+            want.emplace_back(stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_WIDTH),
+                              stats.at<int>(i, cv::CC_STAT_HEIGHT), double(stats.at<int>(i, cv::CC_STAT_AREA)));
+        const CBlobResult blobs(img, cv::Mat(), 0);
+        for (int i = 0; i < blobs.GetNumBlobs(); ++i) {
+            const cv::Rect b = blobs.GetBlob(i)->GetBoundingBox();
+            got.emplace_back(b.y, b.x, b.width, b.height, blobs.GetBlob(i)->Area());
+            if (i > 0) {
+                EXPECT_LE(std::get<0>(got[std::size_t(i - 1)]), b.y);
+            }
+        }
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
     }
 }
 
