@@ -192,8 +192,9 @@ TEST_F(CameraTest, DiscoveryByFamily)
         EXPECT_EQ(gFindCamera, 2);
         EXPECT_EQ(gImageW, 80);
         EXPECT_EQ(gImageH, 60);
-        if (r.kind != CameraKind::UEye)
+        if (r.kind != CameraKind::UEye) {
             EXPECT_EQ(gSensorColor, r.colour);
+        }
     }
 }
 
