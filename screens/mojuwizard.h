@@ -132,6 +132,10 @@ public slots:
     void TimerLCD();
     void TSClibrate();
 
+public:
+    // How long start-up waits for a database another process holds (30 s).
+    static void SetDatabaseWait(int ms);
+
 private:
     void RunUpdateHook();
     void OpenDatabases();

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -22,6 +23,8 @@
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -188,6 +191,143 @@ TEST_F(StartupTest, ABrokenParameterFileIsReplacedAndTheSystemReboots)
     EXPECT_EQ(ReadFile(QStringLiteral("PARAM.db")), ReadFile(QStringLiteral("paraGroup/default/PARAM.db")));
     EXPECT_TRUE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
     EXPECT_TRUE(gpWin->m_DbIn.isOpen());
+}
+
+// The three databases, each with a row the operator made.
+struct DbFile {
+    const char* file;
+    const char* customise;
+    const char* check;
+    int entry;
+};
+const DbFile kDbFiles[] = {
+    {"PARAM.db", "INSERT INTO sysparam VALUES ('customised', '42')", "SELECT count(*) FROM sysparam WHERE name = 'customised'", 160},
+    {"RECORD.db", "INSERT INTO RECORD VALUES ('09.00.00', 'x', 'customised')", "SELECT count(*) FROM RECORD WHERE remarks = 'customised'", 135},
+    {"SN.db", "INSERT INTO sysparam VALUES ('customised', '42')", "SELECT count(*) FROM sysparam WHERE name = 'customised'", 160},
+};
+
+QStringList AsideFiles(const QString& file)
+{
+    return QDir().entryList({file + QStringLiteral(".broken-*")}, QDir::Files, QDir::Name);
+}
+
+TEST_F(StartupTest, ADatabaseAnotherProcessHoldsIsWaitedForAndKept)
+{
+    for (const DbFile& c : kDbFiles) {
+        SCOPED_TRACE(c.file);
+        TestEnv::freshInstall();
+        asked.clear();
+        const QString file = QString::fromLatin1(c.file);
+        EXPECT_TRUE(TestEnv::queryRows(file, QString::fromLatin1(c.customise)).isEmpty());
+        // Longer than SQLite's own wait on a busy file, well inside the start-up's.
+        const int holder = TestEnv::HoldLock(file, {QStringLiteral("BEGIN EXCLUSIVE")}, 6000);
+        ASSERT_GT(holder, 0);
+        QElapsedTimer started;
+        started.start();
+        Start(false);
+        EXPECT_TRUE(TestEnv::WaitHolder(holder));
+        EXPECT_GE(started.elapsed(), 5500);
+
+        for (const Asked& a : asked)
+            EXPECT_NE(a.text, gaLanStr[c.entry][1]);
+        EXPECT_EQ(TestEnv::queryRows(file, QString::fromLatin1(c.check)), QStringList{QStringLiteral("1")});
+        EXPECT_TRUE(AsideFiles(file).isEmpty());
+        EXPECT_FALSE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
+        EXPECT_TRUE(gpWin->m_DbIn.isOpen() && gpWin->m_DbRecord.isOpen() && gpWin->m_DbT.isOpen());
+        EXPECT_EQ(TestEnv::programLog().filter(QStringLiteral("database %1 is locked by another process").arg(file)).size(), 1);
+        ModalHook::set({});
+        TestEnv::resetGlobals();
+    }
+}
+
+TEST_F(StartupTest, ADatabaseStillHeldAfterTheWaitIsToldAndLeftAlone)
+{
+    MoJuWizard::SetDatabaseWait(1000);
+    for (const DbFile& c : kDbFiles) {
+        SCOPED_TRACE(c.file);
+        TestEnv::freshInstall();
+        asked.clear();
+        const QString file = QString::fromLatin1(c.file);
+        EXPECT_TRUE(TestEnv::queryRows(file, QString::fromLatin1(c.customise)).isEmpty());
+        const QByteArray before = ReadFile(file);
+        const int holder = TestEnv::HoldLock(file, {QStringLiteral("BEGIN EXCLUSIVE")}, 3000);
+        ASSERT_GT(holder, 0);
+        const qsizetype logged = TestEnv::programLog().size();
+        Start(false);
+        EXPECT_TRUE(TestEnv::WaitHolder(holder));
+
+        ASSERT_GE(asked.size(), 1u);
+        EXPECT_FALSE(asked[0].question);
+        EXPECT_EQ(asked[0].text, gaLanStr[c.entry][1]);
+        EXPECT_EQ(TestEnv::queryRows(file, QString::fromLatin1(c.check)), QStringList{QStringLiteral("1")});
+        EXPECT_TRUE(AsideFiles(file).isEmpty());
+        EXPECT_FALSE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
+        const QStringList log = TestEnv::programLog().mid(logged);
+        EXPECT_EQ(log.filter(QStringLiteral("database %1 is locked by another process").arg(file)).size(), 1);
+        EXPECT_EQ(log.filter(QStringLiteral("database %1 could not be read").arg(file)).size(), 1);
+        // The rest of the start goes on.
+        EXPECT_EQ(numCamera, 2);
+        ModalHook::set({});
+        TestEnv::resetGlobals();
+    }
+    MoJuWizard::SetDatabaseWait(30000);
+}
+
+TEST_F(StartupTest, ABrokenDatabaseIsSetAsideBeforeItIsReplaced)
+{
+    struct Kind {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const Kind kinds[] = {
+        {"not a database", [](const QString& f) { WriteFile(f, QByteArray("this is not a database at all, just text").repeated(40)); }},
+        {"corrupt pages",
+         [](const QString& f) {
+             QByteArray d = ReadFile(f);
+             ASSERT_GE(d.size(), 8192);
+             d.replace(4096, d.size() - 4096, QByteArray(d.size() - 4096, '\xab'));
+             WriteFile(f, d);
+         }},
+        {"without its table", [](const QString& f) { EXPECT_TRUE(TestEnv::queryRows(f, QStringLiteral("DROP TABLE %1").arg(f == QLatin1String("RECORD.db") ? QStringLiteral("RECORD") : QStringLiteral("sysparam"))).isEmpty()); }},
+        {"missing", [](const QString& f) { QFile::remove(f); }},
+    };
+    const char* replacements[] = {"paraGroup/default/PARAM.db", "RECORDNULL.db", "paraGroup/default/SN.db"};
+    for (int i = 0; i < 3; ++i) {
+        const DbFile& c = kDbFiles[i];
+        const QString file = QString::fromLatin1(c.file);
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(std::string(c.file) + ": " + k.name);
+            TestEnv::freshInstall();
+            asked.clear();
+            // Three earlier ones: the oldest goes, the newest three stay.
+            for (const char* stamp : {"20200101-000000", "20200102-000000", "20200103-000000"})
+                WriteFile(file + QStringLiteral(".broken-") + QLatin1String(stamp), stamp);
+            k.make(file);
+            const bool existed = QFileInfo::exists(file);
+            const QByteArray broken = ReadFile(file);
+            Start(false);
+
+            ASSERT_GE(asked.size(), 1u);
+            EXPECT_EQ(asked[0].text, gaLanStr[c.entry][1]);
+            if (file == QLatin1String("RECORD.db"))   // the start record is in it already
+                EXPECT_EQ(TestEnv::queryRows(file, QStringLiteral("SELECT remarks FROM RECORD")), QStringList{gaLanStr[150][0].arg(2)});
+            else
+                EXPECT_EQ(ReadFile(file), ReadFile(QString::fromLatin1(replacements[i])));
+            EXPECT_TRUE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
+            const QStringList aside = AsideFiles(file);
+            if (existed) {
+                ASSERT_EQ(aside.size(), 3);
+                EXPECT_EQ(aside[0], file + QStringLiteral(".broken-20200102-000000"));
+                EXPECT_EQ(aside[1], file + QStringLiteral(".broken-20200103-000000"));
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("\\.broken-\\d{8}-\\d{6}$")).match(aside[2]).hasMatch());
+                EXPECT_EQ(ReadFile(aside[2]), broken);
+            } else {
+                EXPECT_EQ(aside.size(), 3);
+            }
+            ModalHook::set({});
+            TestEnv::resetGlobals();
+        }
+    }
 }
 
 TEST_F(StartupTest, ABrokenDefaultTooMeansNoRebootLoop)
