@@ -28,6 +28,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <glog/logging.h>
 #include <sqlite3.h>
@@ -201,15 +202,7 @@ MoJuWizard::MoJuWizard(QWidget* parent)
         t = MakeTimer(this);
 
     // 25. NG/OK image slots of the cameras in use.
-    for (int c = 0; c < numCamera; ++c) {
-        m_FrameCount[c] = m_LastFrameCount[c] = m_FPS[c] = 0;
-        for (int d = 0; d < 8; ++d) {
-            for (int k = 0; k < 2; ++k) {
-                gpFailImage[c][d][k] = new unsigned char[static_cast<size_t>(gImageLen) * 4]();
-                gisSaveFail[c][d][k] = false;
-            }
-        }
-    }
+    MakeImageSlots();
 
     m_ShowTimer = MakeTimer(this);
     m_OutNGTimer = MakeTimer(this);
@@ -296,7 +289,18 @@ void MoJuWizard::RunUpdateHook()
     // could have written is run.
     const bool ownerOk = info.ownerId() == 0 || info.ownerId() == static_cast<uint>(::getuid());
     const bool othersWrite = info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
-    if (ownerOk && !othersWrite && !info.isSymLink()) {
+    // Only what exec can start: a file with the execute bit and an
+    // interpreter line (or a program).
+    QByteArray head;
+    QFile script(hook);
+    if (script.open(QIODevice::ReadOnly))
+        head = script.read(4);
+    script.close();
+    const bool startable = info.isExecutable() && (head.startsWith("#!") || head == QByteArray("\x7f" "ELF"));
+    if (ownerOk && !othersWrite && !info.isSymLink() && !startable) {
+        LOG(INFO) << "update.sh not run: "
+                  << (info.isExecutable() ? "no interpreter line" : "not executable") << "; deleted";
+    } else if (ownerOk && !othersWrite && !info.isSymLink()) {
         SysAction::run(QStringLiteral("./update.sh"));
         Wait(300);
     } else {
@@ -444,6 +448,21 @@ void MoJuWizard::OpenDatabases()
     OpenDatabase(m_DbT, QStringLiteral("dbT"), QStringLiteral("SN.db"), QStringLiteral("sysparam"),
                  QStringLiteral("./paraGroup/default/SN.db"), 160, 100);
     m_QueryT = QSqlQuery(m_DbT);
+}
+
+void MoJuWizard::MakeImageSlots()
+{
+    // calloc hands large blocks out as untouched zero pages: a slot costs
+    // memory only once an image is written into it.
+    for (int c = 0; c < numCamera; ++c) {
+        m_FrameCount[c] = m_LastFrameCount[c] = m_FPS[c] = 0;
+        for (int d = 0; d < 8; ++d) {
+            for (int k = 0; k < 2; ++k) {
+                gpFailImage[c][d][k] = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(gImageLen) * 4, 1));
+                gisSaveFail[c][d][k] = false;
+            }
+        }
+    }
 }
 
 void MoJuWizard::MakeImageFolders()

@@ -24,7 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -368,6 +374,74 @@ TEST_F(StartupTest, TheUpdateHookRunsOnlyWhenNobodyElseCouldWriteIt)
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("update.sh")));
         const QStringList actions = TestEnv::sandboxLog(QStringLiteral("actions.log"));
         EXPECT_EQ(actions.contains(QStringLiteral("./update.sh")), c.runs);
+        ModalHook::set({});
+        TestEnv::resetGlobals();
+    }
+}
+
+long ResidentBytes()
+{
+    long size = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(StartupTest, ImageSlotsCostNoMemoryUntilWrittenAndReadAsZero)
+{
+    Start(false);
+    ASSERT_EQ(gImageLen, 1920 * 1080);
+    // Eight cameras at 1920 x 1080: 128 slots of 8 MB.
+    for (auto& cam : gpFailImage)
+        for (auto& det : cam)
+            for (auto*& slot : det) {
+                std::free(slot);
+                slot = nullptr;
+            }
+    numCamera = 8;
+    const size_t slotBytes = static_cast<size_t>(gImageLen) * 4;
+    const size_t allBytes = slotBytes * 8 * 8 * 2;
+    const long before = ResidentBytes();
+    gpWin->MakeImageSlots();
+    const long grown = ResidentBytes() - before;
+    EXPECT_LT(grown, static_cast<long>(allBytes / 50)) << "resident memory grew by " << grown << " bytes";
+
+    const std::vector<unsigned char> zero(slotBytes, 0);
+    for (int c = 0; c < 8; ++c)
+        for (int d = 0; d < 8; ++d)
+            for (int k = 0; k < 2; ++k) {
+                ASSERT_NE(gpFailImage[c][d][k], nullptr);
+                EXPECT_EQ(std::memcmp(gpFailImage[c][d][k], zero.data(), slotBytes), 0) << c << " " << d << " " << k;
+            }
+}
+
+TEST_F(StartupTest, AnUpdateHookThatCannotStartIsDeletedWithALogLine)
+{
+    struct Case {
+        QByteArray text;
+        QFileDevice::Permissions perms;
+        const char* logged;
+    };
+    const QFileDevice::Permissions rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const Case cases[] = {
+        {"#!/bin/sh\necho updated\n", rw, "update.sh not run: not executable"},
+        {"echo updated\n", rw | QFileDevice::ExeOwner, "update.sh not run: no interpreter line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        TestEnv::freshInstall();
+        asked.clear();
+        WriteFile(QStringLiteral("update.sh"), c.text);
+        QFile::setPermissions(QStringLiteral("update.sh"), c.perms);
+        const qsizetype logged = TestEnv::programLog().size();
+        Start(false);
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("update.sh")));
+        EXPECT_FALSE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("./update.sh")));
+        EXPECT_EQ(TestEnv::programLog().mid(logged).filter(QString::fromLatin1(c.logged)).size(), 1);
         ModalHook::set({});
         TestEnv::resetGlobals();
     }

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -222,7 +223,7 @@ void resetGlobals()
     for (auto& cam : gpFailImage)
         for (auto& det : cam)
             for (auto*& slot : det) {
-                delete[] slot;
+                std::free(slot);
                 slot = nullptr;
             }
     numCamera = 0;
