@@ -245,6 +245,8 @@ void CammerSingleton::SaveDatatoFile(QSqlQuery& query)
         return;
     const QString table = QStringLiteral("cammer%1").arg(m_Camera);
     ParamSql::Transaction transaction(query);
+    if (!transaction.IsOpen())
+        return;   // a save without its transaction could land half-way
     for (int d = 0; d < kRoiDetects; ++d) {
         QStringList detect{QString::number(m_RoiCount[d])};
         for (int k = 0; k < kCavities; ++k)

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QThread>
@@ -141,8 +142,9 @@ void MoJuWizard::CountRead()
 
 void MoJuWizard::CountWrite()
 {
-    QFile f(QStringLiteral("count.txt"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // Written aside and renamed over: a power cut leaves the old counters or the new.
+    QSaveFile f(QStringLiteral("count.txt"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         return;
     QByteArray out;
     for (int i = 0; i < 8; ++i) {
@@ -150,4 +152,6 @@ void MoJuWizard::CountWrite()
         out += QByteArray::number(static_cast<qint32>(gFailNum[i])) + ' ';
     }
     f.write(out);
+    if (!f.commit())
+        LOG(INFO) << "count.txt not written: " << f.errorString().toStdString();
 }

@@ -1,6 +1,11 @@
 #include "core/wizardpara_sql.h"
 
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QThread>
 #include <QVariant>
+
+#include <glog/logging.h>
 
 namespace ParamSql {
 
@@ -46,9 +51,24 @@ Transaction::Transaction(QSqlQuery& query)
     : m_Query(query)
 {
     // IMMEDIATE takes the write lock at once, so the save cannot fail half-way
-    // for want of it.
-    m_Open = m_Query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // for want of it. Another process may hold it: tried again for as long as
+    // the connection waits on a busy file.
+    int busyMs = 0;
+    if (m_Query.exec(QStringLiteral("PRAGMA busy_timeout")) && m_Query.next())
+        busyMs = m_Query.value(0).toInt();
     m_Query.finish();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        m_Open = m_Query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        m_Query.finish();
+        if (m_Open || waited.elapsed() >= busyMs)
+            break;
+        QThread::msleep(20);
+    }
+    if (!m_Open)
+        LOG(INFO) << "save not made, the stored rows stay as they were: BEGIN IMMEDIATE failed ("
+                  << m_Query.lastError().text().toStdString() << ")";
 }
 
 Transaction::~Transaction()
@@ -59,16 +79,25 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::Commit()
+bool Transaction::IsOpen() const
+{
+    return m_Open;
+}
+
+bool Transaction::Commit()
 {
     if (!m_Open)
-        return;
+        return false;
     m_Open = false;
-    if (!m_Query.exec(QStringLiteral("COMMIT"))) {
+    const bool committed = m_Query.exec(QStringLiteral("COMMIT"));
+    if (!committed) {
+        LOG(INFO) << "save not made, the stored rows stay as they were: COMMIT failed ("
+                  << m_Query.lastError().text().toStdString() << ")";
         m_Query.finish();
         m_Query.exec(QStringLiteral("ROLLBACK"));
     }
     m_Query.finish();
+    return committed;
 }
 
 }  // namespace ParamSql

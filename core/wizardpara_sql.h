@@ -22,7 +22,9 @@ class Transaction
 public:
     explicit Transaction(QSqlQuery& query);
     ~Transaction();   // rolls back what was not committed
-    void Commit();
+    // False when the write lock could not be had: the caller saves nothing.
+    bool IsOpen() const;
+    bool Commit();   // false (and logged) when nothing was saved
 
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

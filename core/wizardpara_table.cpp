@@ -317,6 +317,8 @@ void WizardPara::SaveDatatoFile(QSqlQuery& queryIn)
         SetPassword(QString::fromLatin1(password));
 
     ParamSql::Transaction transaction(queryIn);
+    if (!transaction.IsOpen())
+        return;   // a save without its transaction could land half-way
     for (int key : kSaveOrder)
         ParamSql::Update(queryIn, kTable, KeyName(key), RowText(*this, key));
     for (int key : kSaveCheckedOrder) {

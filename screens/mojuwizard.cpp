@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,8 +26,13 @@
 #include <QSqlError>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <glog/logging.h>
+#include <sqlite3.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -196,15 +203,7 @@ MoJuWizard::MoJuWizard(QWidget* parent)
         t = MakeTimer(this);
 
     // 25. NG/OK image slots of the cameras in use.
-    for (int c = 0; c < numCamera; ++c) {
-        m_FrameCount[c] = m_LastFrameCount[c] = m_FPS[c] = 0;
-        for (int d = 0; d < 8; ++d) {
-            for (int k = 0; k < 2; ++k) {
-                gpFailImage[c][d][k] = new unsigned char[static_cast<size_t>(gImageLen) * 4]();
-                gisSaveFail[c][d][k] = false;
-            }
-        }
-    }
+    MakeImageSlots();
 
     m_ShowTimer = MakeTimer(this);
     m_OutNGTimer = MakeTimer(this);
@@ -308,7 +307,18 @@ void MoJuWizard::RunUpdateHook()
     // could have written is run.
     const bool ownerOk = info.ownerId() == 0 || info.ownerId() == static_cast<uint>(::getuid());
     const bool othersWrite = info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
-    if (ownerOk && !othersWrite && !info.isSymLink()) {
+    // Only what exec can start: a file with the execute bit and an
+    // interpreter line (or a program).
+    QByteArray head;
+    QFile script(hook);
+    if (script.open(QIODevice::ReadOnly))
+        head = script.read(4);
+    script.close();
+    const bool startable = info.isExecutable() && (head.startsWith("#!") || head == QByteArray("\x7f" "ELF"));
+    if (ownerOk && !othersWrite && !info.isSymLink() && !startable) {
+        LOG(INFO) << "update.sh not run: "
+                  << (info.isExecutable() ? "no interpreter line" : "not executable") << "; deleted";
+    } else if (ownerOk && !othersWrite && !info.isSymLink()) {
         SysAction::run(QStringLiteral("./update.sh"));
         Wait(300);
     } else {
@@ -318,28 +328,110 @@ void MoJuWizard::RunUpdateHook()
     QFile::remove(hook);
 }
 
+namespace {
+
+int gDatabaseWaitMs = 30000;
+
+enum class DbState { Good, Broken, Busy, Unreadable };
+
+// One look at the file on a connection of its own, waiting at most `busyMs`
+// for a lock another process holds. Only a missing file, a file that is no
+// database or a corrupt one, or one without its table counts as broken.
+DbState ProbeDatabase(const QString& file, const QString& table, int busyMs, QString* error)
+{
+    if (!QFileInfo::exists(file))
+        return DbState::Broken;
+    DbState state = DbState::Good;
+    const QString name = QStringLiteral("probe-") + file;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
+        db.setDatabaseName(file);
+        auto classify = [&](const QSqlError& e) {
+            *error = e.text();
+            switch (e.nativeErrorCode().toInt() & 0xff) {
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                return DbState::Busy;
+            case SQLITE_NOTADB:
+            case SQLITE_CORRUPT:
+                return DbState::Broken;
+            default:
+                return DbState::Unreadable;
+            }
+        };
+        if (!db.open()) {
+            state = classify(db.lastError());
+        } else {
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table))) {
+                state = classify(probe.lastError());
+                // SQLite opens any file; a readable schema without the table is a wrong file.
+                if (state == DbState::Unreadable) {
+                    probe.finish();
+                    probe.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+                    probe.addBindValue(table);
+                    if (probe.exec() && probe.next() && probe.value(0).toInt() == 0)
+                        state = DbState::Broken;
+                }
+            }
+            probe.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return state;
+}
+
+// Keeps the broken file as "<file>.broken-<stamp>", the newest three of them.
+bool SetAside(const QString& file)
+{
+    if (!QFileInfo::exists(file))
+        return true;
+    const QString aside = file + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    if (!QFile::rename(file, aside)) {
+        LOG(INFO) << "could not rename " << file.toStdString() << " to " << aside.toStdString();
+        return false;
+    }
+    const QFileInfo info(file);
+    QDir dir = info.absoluteDir();
+    QStringList kept = dir.entryList({info.fileName() + QStringLiteral(".broken-*")}, QDir::Files, QDir::Name);
+    while (kept.size() > 3)
+        dir.remove(kept.takeFirst());
+    return true;
+}
+
+}  // namespace
+
+void MoJuWizard::SetDatabaseWait(int ms)
+{
+    gDatabaseWaitMs = ms;
+}
+
 bool MoJuWizard::OpenDatabase(QSqlDatabase& db, const QString& connection, const QString& file,
                               const QString& table, const QString& replacement, int messageEntry, int waitMs)
 {
     auto opens = [&]() {
-        if (!QFileInfo::exists(file))
-            return false;
         db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
                                                 : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(file);
-        if (!db.open())
-            return false;
-        // SQLite opens any file; a first read of the table tells a broken one.
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table))) {
-            probe.finish();
-            db.close();
-            return false;
-        }
-        return true;
+        return db.open();
     };
 
-    if (opens())
+    // A file another process holds is busy, not broken: it is waited for and never replaced.
+    QString error;
+    QElapsedTimer waited;
+    waited.start();
+    DbState state = ProbeDatabase(file, table, qMin(gDatabaseWaitMs, 1000), &error);
+    if (state == DbState::Busy) {
+        LOG(INFO) << "database " << file.toStdString() << " is locked by another process; waiting up to "
+                  << gDatabaseWaitMs / 1000.0 << " s";
+        while (state == DbState::Busy && waited.elapsed() < gDatabaseWaitMs) {
+            Wait(20);
+            state = ProbeDatabase(file, table, static_cast<int>(std::clamp<qint64>(qint64(gDatabaseWaitMs) - waited.elapsed(), 1, 1000)), &error);
+        }
+    }
+    if (state == DbState::Good && opens())
         return true;
 
     // The operator's language is not loaded yet: the message is in English.
@@ -347,9 +439,13 @@ bool MoJuWizard::OpenDatabase(QSqlDatabase& db, const QString& connection, const
     gpWarnBox->exec();
     if (QSqlDatabase::contains(connection))
         db.close();
-    QFile::remove(file);
-    const bool copied = QFile::copy(replacement, file);
-    if (copied && opens()) {
+    if (state != DbState::Broken) {
+        LOG(INFO) << "database " << file.toStdString() << " could not be read (" << error.toStdString()
+                  << "); left as it is, running without it";
+        return false;
+    }
+    const bool copied = SetAside(file) && QFile::copy(replacement, file);
+    if (copied && ProbeDatabase(file, table, 1000, &error) == DbState::Good && opens()) {
         Wait(waitMs);
         SysAction::run(QStringLiteral("reboot"));
         return true;
@@ -370,6 +466,21 @@ void MoJuWizard::OpenDatabases()
     OpenDatabase(m_DbT, QStringLiteral("dbT"), QStringLiteral("SN.db"), QStringLiteral("sysparam"),
                  QStringLiteral("./paraGroup/default/SN.db"), 160, 100);
     m_QueryT = QSqlQuery(m_DbT);
+}
+
+void MoJuWizard::MakeImageSlots()
+{
+    // calloc hands large blocks out as untouched zero pages: a slot costs
+    // memory only once an image is written into it.
+    for (int c = 0; c < numCamera; ++c) {
+        m_FrameCount[c] = m_LastFrameCount[c] = m_FPS[c] = 0;
+        for (int d = 0; d < 8; ++d) {
+            for (int k = 0; k < 2; ++k) {
+                gpFailImage[c][d][k] = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(gImageLen) * 4, 1));
+                gisSaveFail[c][d][k] = false;
+            }
+        }
+    }
 }
 
 void MoJuWizard::MakeImageFolders()

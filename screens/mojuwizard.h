@@ -137,6 +137,13 @@ public slots:
     // Serial re-check of the cameras after a MindVision recovery.
     void ChecSN();
 
+public:
+    // How long start-up waits for a database another process holds (30 s).
+    static void SetDatabaseWait(int ms);
+    // The NG/OK image slots (`gpFailImage`) of the cameras in use, all zero;
+    // released with free().
+    void MakeImageSlots();
+
 private:
     void RunUpdateHook();
     void OpenDatabases();

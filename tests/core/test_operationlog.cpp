@@ -16,6 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class OperationLogTest : public ::testing::Test
@@ -79,9 +87,10 @@ TEST_F(OperationLogTest, ARecordReopensAClosedLog)
 TEST_F(OperationLogTest, TheDateChangeMovesTheDayIntoTheArchive)
 {
     gpWin->InsertRecord(QStringLiteral("yesterday's record"));
-    gpWin->m_CurrentDate = QStringLiteral("2026-12-18");
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    gpWin->m_CurrentDate = yesterday;
     gpWin->SlotCheckDate();
-    EXPECT_EQ(TestEnv::queryRows(QStringLiteral("RECORD/2026-12-18.db"), QStringLiteral("SELECT remarks FROM RECORD")),
+    EXPECT_EQ(TestEnv::queryRows(QStringLiteral("RECORD/%1.db").arg(yesterday), QStringLiteral("SELECT remarks FROM RECORD")),
               QStringList{QStringLiteral("yesterday's record")});
     EXPECT_TRUE(Records().isEmpty());
     gpWin->InsertRecord(QStringLiteral("today's record"));
@@ -99,8 +108,9 @@ TEST_F(OperationLogTest, AFailedArchiveMoveKeepsTheDaysRecords)
 {
     gpWin->InsertRecord(QStringLiteral("must survive"));
     // A folder where the archive file should go: the move cannot happen.
-    QDir().mkpath(QStringLiteral("RECORD/2026-12-17.db/blocker"));
-    gpWin->m_CurrentDate = QStringLiteral("2026-12-17");
+    const QString earlier = QDate::currentDate().addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
+    QDir().mkpath(QStringLiteral("RECORD/%1.db/blocker").arg(earlier));
+    gpWin->m_CurrentDate = earlier;
     gpWin->SlotCheckDate();
     EXPECT_EQ(TestEnv::queryRows(QStringLiteral("RECORD.db"), QStringLiteral("SELECT remarks FROM RECORD")),
               QStringList{QStringLiteral("must survive")});
@@ -145,6 +155,60 @@ TEST_F(OperationLogTest, CountersAreWrittenAsSixteenNumbers)
     QFile f(QStringLiteral("count.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("0 0 10 1 20 2 30 3 40 4 50 5 60 6 70 7 "));
+}
+
+TEST_F(OperationLogTest, ACounterWriteKilledMidwayLeavesTheOldOrTheNewCounters)
+{
+    auto setAll = [](unsigned int base) {
+        for (int i = 0; i < 8; ++i) {
+            gAllNum[i] = base + static_cast<unsigned int>(i);
+            gFailNum[i] = base / 2 + static_cast<unsigned int>(i);
+        }
+    };
+    auto fileText = []() {
+        QFile f(QStringLiteral("count.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    setAll(1000000);
+    gpWin->CountWrite();
+    const QByteArray textA = fileText();
+    setAll(2000000);
+    gpWin->CountWrite();
+    const QByteArray textB = fileText();
+    ASSERT_NE(textA, textB);
+
+    const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayUs(0, 3000);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            const char go = 1;
+            if (::write(ready[1], &go, 1) != 1)
+                ::_exit(3);
+            for (;;) {
+                setAll(1000000);
+                gpWin->CountWrite();
+                setAll(2000000);
+                gpWin->CountWrite();
+            }
+        }
+        ::close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(::read(ready[0], &go, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const QByteArray text = fileText();
+        EXPECT_TRUE(text == textA || text == textB) << text.constData();
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -22,6 +23,14 @@
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +199,143 @@ TEST_F(StartupTest, ABrokenParameterFileIsReplacedAndTheSystemReboots)
     EXPECT_TRUE(gpWin->m_DbIn.isOpen());
 }
 
+// The three databases, each with a row the operator made.
+struct DbFile {
+    const char* file;
+    const char* customise;
+    const char* check;
+    int entry;
+};
+const DbFile kDbFiles[] = {
+    {"PARAM.db", "INSERT INTO sysparam VALUES ('customised', '42')", "SELECT count(*) FROM sysparam WHERE name = 'customised'", 160},
+    {"RECORD.db", "INSERT INTO RECORD VALUES ('09.00.00', 'x', 'customised')", "SELECT count(*) FROM RECORD WHERE remarks = 'customised'", 135},
+    {"SN.db", "INSERT INTO sysparam VALUES ('customised', '42')", "SELECT count(*) FROM sysparam WHERE name = 'customised'", 160},
+};
+
+QStringList AsideFiles(const QString& file)
+{
+    return QDir().entryList({file + QStringLiteral(".broken-*")}, QDir::Files, QDir::Name);
+}
+
+TEST_F(StartupTest, ADatabaseAnotherProcessHoldsIsWaitedForAndKept)
+{
+    for (const DbFile& c : kDbFiles) {
+        SCOPED_TRACE(c.file);
+        TestEnv::freshInstall();
+        asked.clear();
+        const QString file = QString::fromLatin1(c.file);
+        EXPECT_TRUE(TestEnv::queryRows(file, QString::fromLatin1(c.customise)).isEmpty());
+        // Longer than SQLite's own wait on a busy file, well inside the start-up's.
+        const int holder = TestEnv::HoldLock(file, {QStringLiteral("BEGIN EXCLUSIVE")}, 6000);
+        ASSERT_GT(holder, 0);
+        QElapsedTimer started;
+        started.start();
+        Start(false);
+        EXPECT_TRUE(TestEnv::WaitHolder(holder));
+        EXPECT_GE(started.elapsed(), 5500);
+
+        for (const Asked& a : asked)
+            EXPECT_NE(a.text, gaLanStr[c.entry][1]);
+        EXPECT_EQ(TestEnv::queryRows(file, QString::fromLatin1(c.check)), QStringList{QStringLiteral("1")});
+        EXPECT_TRUE(AsideFiles(file).isEmpty());
+        EXPECT_FALSE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
+        EXPECT_TRUE(gpWin->m_DbIn.isOpen() && gpWin->m_DbRecord.isOpen() && gpWin->m_DbT.isOpen());
+        EXPECT_EQ(TestEnv::programLog().filter(QStringLiteral("database %1 is locked by another process").arg(file)).size(), 1);
+        ModalHook::set({});
+        TestEnv::resetGlobals();
+    }
+}
+
+TEST_F(StartupTest, ADatabaseStillHeldAfterTheWaitIsToldAndLeftAlone)
+{
+    MoJuWizard::SetDatabaseWait(1000);
+    for (const DbFile& c : kDbFiles) {
+        SCOPED_TRACE(c.file);
+        TestEnv::freshInstall();
+        asked.clear();
+        const QString file = QString::fromLatin1(c.file);
+        EXPECT_TRUE(TestEnv::queryRows(file, QString::fromLatin1(c.customise)).isEmpty());
+        const QByteArray before = ReadFile(file);
+        const int holder = TestEnv::HoldLock(file, {QStringLiteral("BEGIN EXCLUSIVE")}, 3000);
+        ASSERT_GT(holder, 0);
+        const qsizetype logged = TestEnv::programLog().size();
+        Start(false);
+        EXPECT_TRUE(TestEnv::WaitHolder(holder));
+
+        ASSERT_GE(asked.size(), 1u);
+        EXPECT_FALSE(asked[0].question);
+        EXPECT_EQ(asked[0].text, gaLanStr[c.entry][1]);
+        EXPECT_EQ(TestEnv::queryRows(file, QString::fromLatin1(c.check)), QStringList{QStringLiteral("1")});
+        EXPECT_TRUE(AsideFiles(file).isEmpty());
+        EXPECT_FALSE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
+        const QStringList log = TestEnv::programLog().mid(logged);
+        EXPECT_EQ(log.filter(QStringLiteral("database %1 is locked by another process").arg(file)).size(), 1);
+        EXPECT_EQ(log.filter(QStringLiteral("database %1 could not be read").arg(file)).size(), 1);
+        // The rest of the start goes on.
+        EXPECT_EQ(numCamera, 2);
+        ModalHook::set({});
+        TestEnv::resetGlobals();
+    }
+    MoJuWizard::SetDatabaseWait(30000);
+}
+
+TEST_F(StartupTest, ABrokenDatabaseIsSetAsideBeforeItIsReplaced)
+{
+    struct Kind {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const Kind kinds[] = {
+        {"not a database", [](const QString& f) { WriteFile(f, QByteArray("this is not a database at all, just text").repeated(40)); }},
+        {"corrupt pages",
+         [](const QString& f) {
+             QByteArray d = ReadFile(f);
+             ASSERT_GE(d.size(), 8192);
+             d.replace(4096, d.size() - 4096, QByteArray(d.size() - 4096, '\xab'));
+             WriteFile(f, d);
+         }},
+        {"without its table", [](const QString& f) { EXPECT_TRUE(TestEnv::queryRows(f, QStringLiteral("DROP TABLE %1").arg(f == QLatin1String("RECORD.db") ? QStringLiteral("RECORD") : QStringLiteral("sysparam"))).isEmpty()); }},
+        {"missing", [](const QString& f) { QFile::remove(f); }},
+    };
+    const char* replacements[] = {"paraGroup/default/PARAM.db", "RECORDNULL.db", "paraGroup/default/SN.db"};
+    for (int i = 0; i < 3; ++i) {
+        const DbFile& c = kDbFiles[i];
+        const QString file = QString::fromLatin1(c.file);
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(std::string(c.file) + ": " + k.name);
+            TestEnv::freshInstall();
+            asked.clear();
+            // Three earlier ones: the oldest goes, the newest three stay.
+            for (const char* stamp : {"20200101-000000", "20200102-000000", "20200103-000000"})
+                WriteFile(file + QStringLiteral(".broken-") + QLatin1String(stamp), stamp);
+            k.make(file);
+            const bool existed = QFileInfo::exists(file);
+            const QByteArray broken = ReadFile(file);
+            Start(false);
+
+            ASSERT_GE(asked.size(), 1u);
+            EXPECT_EQ(asked[0].text, gaLanStr[c.entry][1]);
+            if (file == QLatin1String("RECORD.db"))   // the start record is in it already
+                EXPECT_EQ(TestEnv::queryRows(file, QStringLiteral("SELECT remarks FROM RECORD")), QStringList{gaLanStr[150][0].arg(2)});
+            else
+                EXPECT_EQ(ReadFile(file), ReadFile(QString::fromLatin1(replacements[i])));
+            EXPECT_TRUE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("reboot")));
+            const QStringList aside = AsideFiles(file);
+            if (existed) {
+                ASSERT_EQ(aside.size(), 3);
+                EXPECT_EQ(aside[0], file + QStringLiteral(".broken-20200102-000000"));
+                EXPECT_EQ(aside[1], file + QStringLiteral(".broken-20200103-000000"));
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("\\.broken-\\d{8}-\\d{6}$")).match(aside[2]).hasMatch());
+                EXPECT_EQ(ReadFile(aside[2]), broken);
+            } else {
+                EXPECT_EQ(aside.size(), 3);
+            }
+            ModalHook::set({});
+            TestEnv::resetGlobals();
+        }
+    }
+}
+
 TEST_F(StartupTest, ABrokenDefaultTooMeansNoRebootLoop)
 {
     WriteFile(QStringLiteral("PARAM.db"), "garbage");
@@ -228,6 +374,74 @@ TEST_F(StartupTest, TheUpdateHookRunsOnlyWhenNobodyElseCouldWriteIt)
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("update.sh")));
         const QStringList actions = TestEnv::sandboxLog(QStringLiteral("actions.log"));
         EXPECT_EQ(actions.contains(QStringLiteral("./update.sh")), c.runs);
+        ModalHook::set({});
+        TestEnv::resetGlobals();
+    }
+}
+
+long ResidentBytes()
+{
+    long size = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(StartupTest, ImageSlotsCostNoMemoryUntilWrittenAndReadAsZero)
+{
+    Start(false);
+    ASSERT_EQ(gImageLen, 1920 * 1080);
+    // Eight cameras at 1920 x 1080: 128 slots of 8 MB.
+    for (auto& cam : gpFailImage)
+        for (auto& det : cam)
+            for (auto*& slot : det) {
+                std::free(slot);
+                slot = nullptr;
+            }
+    numCamera = 8;
+    const size_t slotBytes = static_cast<size_t>(gImageLen) * 4;
+    const size_t allBytes = slotBytes * 8 * 8 * 2;
+    const long before = ResidentBytes();
+    gpWin->MakeImageSlots();
+    const long grown = ResidentBytes() - before;
+    EXPECT_LT(grown, static_cast<long>(allBytes / 50)) << "resident memory grew by " << grown << " bytes";
+
+    const std::vector<unsigned char> zero(slotBytes, 0);
+    for (int c = 0; c < 8; ++c)
+        for (int d = 0; d < 8; ++d)
+            for (int k = 0; k < 2; ++k) {
+                ASSERT_NE(gpFailImage[c][d][k], nullptr);
+                EXPECT_EQ(std::memcmp(gpFailImage[c][d][k], zero.data(), slotBytes), 0) << c << " " << d << " " << k;
+            }
+}
+
+TEST_F(StartupTest, AnUpdateHookThatCannotStartIsDeletedWithALogLine)
+{
+    struct Case {
+        QByteArray text;
+        QFileDevice::Permissions perms;
+        const char* logged;
+    };
+    const QFileDevice::Permissions rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const Case cases[] = {
+        {"#!/bin/sh\necho updated\n", rw, "update.sh not run: not executable"},
+        {"echo updated\n", rw | QFileDevice::ExeOwner, "update.sh not run: no interpreter line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        TestEnv::freshInstall();
+        asked.clear();
+        WriteFile(QStringLiteral("update.sh"), c.text);
+        QFile::setPermissions(QStringLiteral("update.sh"), c.perms);
+        const qsizetype logged = TestEnv::programLog().size();
+        Start(false);
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("update.sh")));
+        EXPECT_FALSE(TestEnv::sandboxLog(QStringLiteral("actions.log")).contains(QStringLiteral("./update.sh")));
+        EXPECT_EQ(TestEnv::programLog().mid(logged).filter(QString::fromLatin1(c.logged)).size(), 1);
         ModalHook::set({});
         TestEnv::resetGlobals();
     }

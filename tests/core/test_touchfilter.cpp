@@ -96,13 +96,20 @@ TEST_F(TouchTest, ZeroTimesRestartNothing)
 
 TEST_F(TouchTest, AHoldShorterThanThreeSecondsDoesNothing)
 {
+    // A hold of a second, with the event loop running: two seconds from the
+    // timer's end, whatever else the machine is doing.
     Press();
-    QTest::qWait(2900);
+    ASSERT_TRUE(gpWin->m_TSCTimer->isActive());
+    EXPECT_EQ(gpWin->m_TSCTimer->interval(), 3000);
+    QTest::qWait(1000);
+    ASSERT_TRUE(gpWin->m_TSCTimer->isActive());
     Release();
     EXPECT_EQ(gpWin->m_TSCalibrate, 0);
     EXPECT_FALSE(gpWin->m_TSCTimer->isActive());
-    QTest::qWait(300);
+    // Past the time the timer would have ended.
+    QTest::qWait(2500);
     EXPECT_EQ(gpWin->m_TSCalibrate, 0);
+    EXPECT_FALSE(gpWarnBox->isVisible());
     EXPECT_FALSE(Logged(QStringLiteral("./tsc")));
 }
 

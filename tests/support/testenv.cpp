@@ -14,15 +14,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace TestEnv {
@@ -138,6 +141,63 @@ void SaveForever(int readyFd, const SaveFn& first, const SaveFn& second)
     }
 }
 
+int HoldLock(const QString& dbFile, const QStringList& statements, int holdMs)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        bool ok = true;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock-holder"));
+            db.setDatabaseName(dbFile);
+            ok = db.open();
+            QSqlQuery q(db);
+            for (const QString& s : statements)
+                ok = ok && q.exec(s);
+            const char go = ok ? 1 : 0;
+            if (::write(ready[1], &go, 1) != 1 || !ok)
+                ::_exit(3);
+            ::usleep(static_cast<useconds_t>(holdMs) * 1000);
+            q.finish();
+            ok = q.exec(QStringLiteral("COMMIT"));
+        }
+        ::_exit(ok ? 0 : 4);
+    }
+    ::close(ready[1]);
+    char go = 0;
+    const bool held = child > 0 && ::read(ready[0], &go, 1) == 1 && go == 1;
+    ::close(ready[0]);
+    if (!held && child > 0)
+        WaitHolder(child);
+    return held ? child : -1;
+}
+
+bool WaitHolder(int pid)
+{
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QString programLogDir()
+{
+    return gRoot + QStringLiteral("/install1/cnt_net/cnt_log_app");
+}
+
+QStringList programLog()
+{
+    QStringList lines;
+    const QDir dir(programLogDir());
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Time | QDir::Reversed)) {
+        QFile file(f.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            lines << QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    return lines;
+}
+
 void resetGlobals()
 {
     delete gpNet;   // frees its shares
@@ -167,7 +227,7 @@ void resetGlobals()
     for (auto& cam : gpFailImage)
         for (auto& det : cam)
             for (auto*& slot : det) {
-                delete[] slot;
+                std::free(slot);
                 slot = nullptr;
             }
     numCamera = 0;

@@ -38,6 +38,20 @@ void SaveOnConnection(const QString& connection, const SaveFn& save);
 // turn until it is killed.
 [[noreturn]] void SaveForever(int readyFd, const SaveFn& first, const SaveFn& second);
 
+// A second process holding a lock on a database file: it runs `statements`
+// (for example "BEGIN EXCLUSIVE") on a connection of its own and returns its
+// pid once it holds the lock; it keeps it for `holdMs`, commits and ends.
+int HoldLock(const QString& dbFile, const QStringList& statements, int holdMs);
+
+// Waits for a process of HoldLock to end; true when all its statements ran.
+bool WaitHolder(int pid);
+
+// The folder of the program log (glog) of this test program.
+QString programLogDir();
+
+// The lines of the program log written so far.
+QStringList programLog();
+
 // Removes this program's scratch installation folders (at the end of a run).
 void removeScratch();
 

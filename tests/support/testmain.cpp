@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     SysAction::setEndProcessOnShutdown(false);
 
     // Absolute: tests change folders, the log stays in the first one.
-    const QByteArray logDir = QDir::current().absoluteFilePath(QStringLiteral("cnt_net/cnt_log_app/")).toLocal8Bit();
+    const QByteArray logDir = (TestEnv::programLogDir() + QLatin1Char('/')).toLocal8Bit();
     QDir().mkpath(QString::fromLocal8Bit(logDir));
     gGlog = new GLog(logDir.constData(), argv, &app);
     pMutex = new QMutex();
