@@ -1,12 +1,12 @@
 #include "kit/choosebox.h"
 
 #include "core/coreglobals.h"
+#include "core/geometry.h"
 #include "core/lanstr.h"
 #include "kit/colorbutton.h"
 #include "kit/kitfont.h"
 #include "kit/modalhook.h"
 #include "kit/warnbox.h"
-#include "screens/screensglobals.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

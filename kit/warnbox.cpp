@@ -1,6 +1,7 @@
 #include "kit/warnbox.h"
 
 #include "core/coreglobals.h"
+#include "core/geometry.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
@@ -8,7 +9,6 @@
 #include "kit/kitfont.h"
 #include "kit/modalhook.h"
 #include "screens/mojuwizard.h"
-#include "screens/screensglobals.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -69,7 +69,7 @@ void AddRect(CammerSingleton& s, CammerWidget& v, int d, cv::Rect b, int algorit
     s.m_ParamC[d][r] = c;
     s.m_Shape[d][r] = RoiShape::Rect;
     s.m_Rect[d][r] = ClustomRect(b.x, b.y, b.x + b.width - 1, b.y + b.height - 1);
-    s.m_Rect[d][r].setImageRect();
+    s.m_Rect[d][r].setImageRect(ScreenShapeArea());
     v.m_LiveMask[d][r] = s.m_Rect[d][r].UpdateMask();
 }
 

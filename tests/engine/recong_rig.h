@@ -163,7 +163,7 @@ public:
         return Add(d, alg, a, pb, c, [&](CammerSingleton& s, int r) {
             s.m_Shape[d][r] = RoiShape::Rect;
             s.m_Rect[d][r] = ClustomRect(b.x, b.y, b.x + b.width - 1, b.y + b.height - 1);
-            s.m_Rect[d][r].setImageRect();
+            s.m_Rect[d][r].setImageRect(ScreenShapeArea());
             return s.m_Rect[d][r].UpdateMask();
         });
     }
@@ -172,7 +172,7 @@ public:
         return Add(d, alg, a, pb, pc, [&](CammerSingleton& s, int r) {
             s.m_Shape[d][r] = RoiShape::Circle;
             s.m_Circle[d][r] = Circle(c.x, c.y, radius, 0);
-            s.m_Circle[d][r].setImageRect();
+            s.m_Circle[d][r].setImageRect(ScreenShapeArea());
             return s.m_Circle[d][r].UpdateMask();
         });
     }

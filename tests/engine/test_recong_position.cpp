@@ -70,7 +70,7 @@ TEST_F(RecongPosition, SwitchingCorrectionOffKeepsTheTemplateButNoLongerUsesIt)
     const cv::Rect search = rec.m_SearchRect[0];
     gpWPara->m_EnableCorrect = -1;
     view.Live().m_Rect[0][0] = ClustomRect(10, 10, 99, 99);
-    view.Live().m_Rect[0][0].setImageRect();
+    view.Live().m_Rect[0][0].setImageRect(ScreenShapeArea());
     rec.CreateShape(0);
     EXPECT_EQ(rec.m_SearchRect[0], search);
     EXPECT_TRUE(rec.m_FindShape[0].IsValid());
