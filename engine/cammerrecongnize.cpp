@@ -2,10 +2,9 @@
 
 #include "core/coreglobals.h"
 #include "core/wizardpara.h"
+#include "engine/cammerdata.h"
 #include "engine/engineglobals.h"
-#include "screens/cammerwidget.h"
-#include "screens/mojuwizard.h"
-#include "screens/screensglobals.h"
+#include "engine/reconghost.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -66,7 +65,7 @@ cv::Mat Plane(unsigned char* data)
 }
 
 // One 8-bit channel of a 32-bit frame into the view's conversion buffer.
-cv::Mat ToGray(CammerWidget* w, const unsigned char* frame)
+cv::Mat ToGray(CammerData* w, const unsigned char* frame)
 {
     if (!w->m_GrayFrame || !frame)
         return cv::Mat();
@@ -116,9 +115,10 @@ int SelectSpots(int algorithm, int a, int b, const cv::Mat& image, const cv::Mat
 
 }  // namespace
 
-CammerRecong::CammerRecong(CammerSingleton* store, CammerWidget* widget)
+CammerRecong::CammerRecong(CammerSingleton* store, CammerData* widget, RecongHost* host)
     : m_Store(store)
     , m_Widget(widget)
+    , m_Host(host)
 {
     for (int d = 0; d < kRoiDetects; ++d) {
         m_SearchRect[d] = cv::Rect(0, 0, 0, 0);
@@ -183,7 +183,7 @@ void CammerRecong::ShapeMatch()
 {
     if (!m_Widget || !m_Widget->m_WorkFrame || !m_Widget->m_CorrectedFrame)
         return;
-    const int d = gpWin ? std::clamp(gpWin->m_CurDetect, 0, kRoiDetects - 1) : 0;
+    const int d = m_Host ? std::clamp(m_Host->CurrentDetect(), 0, kRoiDetects - 1) : 0;
     const WizardPara& p = Para();
     const cv::Rect sr = m_SearchRect[d];
     if (p.m_EnableCorrect != -1 && m_FindShape[d].IsValid() && !gisColor && sr.width > 0 && sr.height > 0
@@ -285,7 +285,7 @@ void CammerRecong::Run(int d)
     if (!InDetect(d) || !m_Store || !m_Widget || !m_Widget->m_CorrectedFrame || !m_Widget->m_DefectMap)
         return;
     const WizardPara& p = Para();
-    CammerWidget* w = m_Widget;
+    CammerData* w = m_Widget;
     const int count = std::clamp(m_Store->m_RoiCount[d], 0, kMaxRoi);
     w->m_CameraOk = true;
     for (int r = 0; r < count; ++r)
@@ -294,7 +294,7 @@ void CammerRecong::Run(int d)
     const cv::Mat image = gisColor ? ToGray(w, w->m_CorrectedFrame) : Plane(w->m_CorrectedFrame);
     std::memset(w->m_DefectMap, 0, std::size_t(std::max(0, gImageLen)));
     const cv::Mat defects = Plane(w->m_DefectMap);
-    const bool collect = gpWin && gpWin->m_TrigSource != 0 && p.m_UseCntNet != 0;
+    const bool collect = m_Host && m_Host->TriggerSource() != 0 && p.m_UseCntNet != 0;
 
     for (int r = 0; r < count; ++r) {
         const int alg = m_Store->m_Algorithm[d][r];
@@ -314,8 +314,8 @@ void CammerRecong::Run(int d)
             error = -3;
         if (error) {
             w->m_CameraOk = false;
-            if (gpWin)
-                gpWin->InsertRecord(QStringLiteral("REG RUN ERROR = %1, %2, %3").arg(w->m_CamIndex).arg(d).arg(error));
+            if (m_Host)
+                m_Host->InsertRecord(QStringLiteral("REG RUN ERROR = %1, %2, %3").arg(w->m_CamIndex).arg(d).arg(error));
             continue;
         }
 
@@ -410,7 +410,7 @@ void CammerRecong::RunTest(int d, int r)
 {
     if (!InDetect(d) || !m_Widget || !m_Widget->m_EditSet || !m_Widget->m_DefectMap)
         return;
-    CammerWidget* w = m_Widget;
+    CammerData* w = m_Widget;
     cv::Mat image;
     if (gisColor)
         image = Plane(w->m_GrayFrame);
@@ -425,7 +425,7 @@ void CammerRecong::RunTest(int d, int r)
     if (!IsSpot(alg)) {
         w->m_RoiValue[d][r] = 0;
         w->m_DefectRects[d][r][0][0] = 0;
-        w->update();
+        w->ResultsChanged();
         return;
     }
     const Region g = Clip(ShapeBox(edit, d, r), w->m_EditMask[d][r]);
@@ -454,5 +454,5 @@ void CammerRecong::RunTest(int d, int r)
     }
     w->m_RoiValue[d][r] = value;
     w->m_TestShown = true;
-    w->update();
+    w->ResultsChanged();
 }

@@ -11,7 +11,7 @@ using rig::View;
 class RecongPosition : public ::testing::Test
 {
 protected:
-    void SetUp() override { rig::MainWindow(); }
+    void SetUp() override { rig::Reset(); }
 };
 
 bool SameBytes(const cv::Mat& a, const cv::Mat& b)
@@ -198,7 +198,7 @@ TEST_F(RecongPosition, TheCurrentDetectionChoosesTheTemplate)
     view.SetFrame(frame);
     for (int d : {0, 2, 1}) {
         SCOPED_TRACE(d);
-        gpWin->m_CurDetect = d;
+        rig::host.m_CurDetect = d;
         view.Corrected().setTo(0);
         rec.ShapeMatch();
         if (d == 1) {  // not enabled: no template, the frame as it is
