@@ -1,6 +1,7 @@
-// The main window as the recogniser's host: a recogniser on a real view of
-// the window reads the window's detection and trigger source and writes its
-// errors into the window's operation log.
+// What the main window hands the subsystems below it: it is the recogniser's
+// host (a recogniser on a real view reads the window's detection and trigger
+// source and writes its errors into the window's operation log), and the
+// parameter load sets the window's mould side.
 
 #include "testenv.h"
 
@@ -14,6 +15,8 @@
 #include "screens/mojuwizard.h"
 
 #include <QDialog>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +24,7 @@
 
 namespace {
 
-class CycleHost : public ::testing::Test
+class WindowWiring : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -59,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(CycleHost, TheWindowSteersTheRecogniserAndKeepsItsLog)
+TEST_F(WindowWiring, TheWindowSteersTheRecogniserAndKeepsItsLog)
 {
     CammerWidget* v = gpWin->m_CammerWidget[0];
     ASSERT_NE(v, nullptr);
@@ -102,6 +105,40 @@ TEST_F(CycleHost, TheWindowSteersTheRecogniserAndKeepsItsLog)
     gpWin->m_TrigSource = 3;
     EXPECT_EQ(host.CurrentDetect(), 5);
     EXPECT_EQ(host.TriggerSource(), 3);
+}
+
+TEST_F(WindowWiring, TheParameterLoadSetsTheWindowsMouldSide)
+{
+    struct Case {
+        const char* name;
+        int function, side;
+        int mouldSide;
+    };
+    const Case cases[] = {
+        {"two colour, left mould", SystemFunction::TwoColor, MoldSide::LeftMold, 1},
+        {"turntable, left mould", SystemFunction::Turntable, MoldSide::LeftMold, 1},
+        {"two colour, right mould", SystemFunction::TwoColor, MoldSide::RightMold, 0},
+        {"standard", SystemFunction::Standard, MoldSide::LeftMold, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv::resetGlobals();
+        TestEnv::freshInstall();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("side"));
+            db.setDatabaseName(QStringLiteral("PARAM.db"));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE sysparam SET value = ? WHERE name = 'numFailDetect'")));
+            q.addBindValue(QStringLiteral("%1 %2 0 0 0 0 0 0").arg(c.function).arg(c.side));
+            ASSERT_TRUE(q.exec());
+            ASSERT_EQ(q.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("side"));
+        new MoJuWizard(nullptr);
+        EXPECT_EQ(gpWPara->m_SystemFunction, c.function);
+        EXPECT_EQ(gpWin->m_MouldSide, c.mouldSide);
+    }
 }
 
 }  // namespace
