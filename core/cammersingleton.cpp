@@ -1,11 +1,11 @@
 #include "core/cammersingleton.h"
 
+#include "core/geometry.h"
 #include "core/lanstr.h"
 #include "core/wizardpara_sql.h"
 #include "kit/kitglobals.h"
 #include "kit/warnbox.h"
 #include "platform/shapes/checkinrange.h"
-#include "screens/cammerwidget.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -51,13 +51,13 @@ private:
 
 int ClampedX(int x)
 {
-    CheckInRange(&x, 1);
+    CheckInRange(&x, 1, ScreenShapeArea());
     return x;
 }
 
 int ClampedY(int y)
 {
-    CheckInRange(&y, 0);
+    CheckInRange(&y, 0, ScreenShapeArea());
     return y;
 }
 
@@ -104,7 +104,7 @@ void CammerSingleton::SetDefaultRegion(int d, int r, cv::Mat& mask)
     m_Shape[d][r] = RoiShape::Rect;
     m_OutputPoint[r] = 0;
     m_Rect[d][r] = ClustomRect(50, 50, 100, 100);
-    m_Rect[d][r].setImageRect();
+    m_Rect[d][r].setImageRect(ScreenShapeArea());
     mask = m_Rect[d][r].UpdateMask();
 }
 
@@ -141,12 +141,6 @@ QString CammerSingleton::RoiRowText(int d, int r) const
         break;   // no geometry: the value ends with the blank after the channel
     }
     return v;
-}
-
-void CammerSingleton::LoadDatafromFile(QSqlQuery& query, CammerWidget* view)
-{
-    if (view)
-        LoadDatafromFile(query, view->m_LiveMask);
 }
 
 void CammerSingleton::LoadDatafromFile(QSqlQuery& query, cv::Mat (&masks)[kRoiDetects][kMaxRoi])
@@ -204,7 +198,7 @@ void CammerSingleton::LoadDatafromFile(QSqlQuery& query, cv::Mat (&masks)[kRoiDe
                     const int x = ClampedX(in.Next());
                     pt = QPoint(x, ClampedY(in.Next()));
                 }
-                g.setImageRect();
+                g.setImageRect(ScreenShapeArea());
                 masks[d][r] = g.UpdateMask();
                 break;
             }
@@ -216,7 +210,7 @@ void CammerSingleton::LoadDatafromFile(QSqlQuery& query, cv::Mat (&masks)[kRoiDe
                 c.m_Radius1 = static_cast<int>(p & 0xFFFFu);
                 c.m_Radius2 = static_cast<int>(p >> 16);
                 c.UpdateRect();
-                c.setImageRect();
+                c.setImageRect(ScreenShapeArea());
                 masks[d][r] = c.UpdateMask();
                 break;
             }
@@ -227,7 +221,7 @@ void CammerSingleton::LoadDatafromFile(QSqlQuery& query, cv::Mat (&masks)[kRoiDe
                 const int x2 = ClampedX(in.Next());
                 const int y2 = ClampedY(in.Next());
                 q.m_Rect = QRect(QPoint(x1, y1), QPoint(x2, y2));
-                q.setImageRect();
+                q.setImageRect(ScreenShapeArea());
                 masks[d][r] = q.UpdateMask();
                 break;
             }

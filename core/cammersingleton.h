@@ -11,7 +11,6 @@
 
 #include <opencv2/core.hpp>
 
-class CammerWidget;
 class QSqlQuery;
 class QString;
 
@@ -31,9 +30,8 @@ public:
     explicit CammerSingleton(int slot);
 
     // Reads the whole store from its table and builds the mask of every
-    // region in use into masks[d][r]; the view form fills its m_LiveMask.
+    // region in use into masks[d][r] (a view passes its m_LiveMask).
     void LoadDatafromFile(QSqlQuery& query, cv::Mat (&masks)[kRoiDetects][kMaxRoi]);
-    void LoadDatafromFile(QSqlQuery& query, CammerWidget* view);
     // Writes the whole store into its table, as one transaction.
     void SaveDatatoFile(QSqlQuery& query);
 

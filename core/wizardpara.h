@@ -51,8 +51,9 @@ public:
 
     // Fill from / write to table `sysparam` of "PARAM.db" through the given
     // statement objects (parameters on "dbIn", camera serials on "dbT").
-    // A load ends with the set-up below; a save is one transaction.
-    void LoadDatafromFile(QSqlQuery& queryIn, QSqlQuery& queryT);
+    // A load ends with the set-up below (which sets *mouldSide, the main
+    // window's mould side, when given); a save is one transaction.
+    void LoadDatafromFile(QSqlQuery& queryIn, QSqlQuery& queryT, int* mouldSide = nullptr);
     void SaveDatatoFile(QSqlQuery& queryIn);
     // Creates the row `key` with the value "0" when it is missing.
     void SaveChkDBItem(QSqlQuery& queryIn, const QString& key);

@@ -6,9 +6,9 @@
 #include "core/lanstr.h"
 #include "core/password.h"
 #include "core/wizardpara_sql.h"
-#include "screens/mojuwizard.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -329,7 +329,7 @@ void WizardPara::SaveDatatoFile(QSqlQuery& queryIn)
     // The parameter report to the network service follows once the service is in.
 }
 
-void WizardPara::LoadDatafromFile(QSqlQuery& queryIn, QSqlQuery& queryT)
+void WizardPara::LoadDatafromFile(QSqlQuery& queryIn, QSqlQuery& queryT, int* mouldSide)
 {
     for (int key : kLoadOrder) {
         bool found = false;
@@ -349,7 +349,7 @@ void WizardPara::LoadDatafromFile(QSqlQuery& queryIn, QSqlQuery& queryT)
             ParseTextRow(*this, -1 - key, value);
     }
     EnforceRanges(*this);
-    SetupDetections(gpWin ? &gpWin->m_MouldSide : nullptr);
+    SetupDetections(mouldSide);
     SetupNames();
     LoadSerials(queryT);
 }

@@ -2,10 +2,9 @@
 
 #include "core/coreglobals.h"
 #include "core/wizardpara.h"
+#include "engine/cammerdata.h"
 #include "engine/engineglobals.h"
-#include "screens/cammerwidget.h"
-#include "screens/mojuwizard.h"
-#include "screens/screensglobals.h"
+#include "engine/reconghost.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -69,7 +68,7 @@ cv::Mat Plane(unsigned char* data)
 }
 
 // One 8-bit channel of a 32-bit frame into the view's conversion buffer.
-cv::Mat ToGray(CammerWidget* w, const unsigned char* frame)
+cv::Mat ToGray(CammerData* w, const unsigned char* frame)
 {
     if (!w->m_GrayFrame || !frame)
         return cv::Mat();
@@ -128,9 +127,10 @@ cv::Mat SelectSpots(int algorithm, int a, int b, const cv::Mat& image, const cv:
 
 }  // namespace
 
-CammerRecong::CammerRecong(CammerSingleton* store, CammerWidget* widget)
+CammerRecong::CammerRecong(CammerSingleton* store, CammerData* widget, RecongHost* host)
     : m_Store(store)
     , m_Widget(widget)
+    , m_Host(host)
 {
     for (int d = 0; d < kRoiDetects; ++d) {
         m_SearchRect[d] = cv::Rect(0, 0, 0, 0);
@@ -200,7 +200,7 @@ void CammerRecong::ShapeMatch()
 {
     if (!m_Widget || !m_Widget->m_WorkFrame || !m_Widget->m_CorrectedFrame)
         return;
-    const int d = gpWin ? std::clamp(gpWin->m_CurDetect, 0, kRoiDetects - 1) : 0;
+    const int d = m_Host ? std::clamp(m_Host->CurrentDetect(), 0, kRoiDetects - 1) : 0;
     const WizardPara& p = Para();
     const cv::Rect sr = m_SearchRect[d];
     if (p.m_EnableCorrect != -1 && m_FindShape[d].IsValid() && !gisColor && sr.width > 0 && sr.height > 0
@@ -336,7 +336,7 @@ void CammerRecong::Run(int d)
     if (!InDetect(d) || !m_Store || !m_Widget || !m_Widget->m_CorrectedFrame || !m_Widget->m_DefectMap)
         return;
     const WizardPara& p = Para();
-    CammerWidget* w = m_Widget;
+    CammerData* w = m_Widget;
     const int count = std::clamp(m_Store->m_RoiCount[d], 0, kMaxRoi);
     w->m_CameraOk = true;
     for (int r = 0; r < count; ++r)
@@ -345,7 +345,7 @@ void CammerRecong::Run(int d)
     const cv::Mat image = gisColor ? ToGray(w, w->m_CorrectedFrame) : Plane(w->m_CorrectedFrame);
     std::memset(w->m_DefectMap, 0, std::size_t(std::max(0, gImageLen)));
     const cv::Mat defects = Plane(w->m_DefectMap);
-    const bool collect = gpWin && gpWin->m_TrigSource != 0 && p.m_UseCntNet != 0;
+    const bool collect = m_Host && m_Host->TriggerSource() != 0 && p.m_UseCntNet != 0;
     // The light of the whole scene, for the Defect models to take out.
     const int light = m_Light[d].Measure(image);
 
@@ -360,8 +360,8 @@ void CammerRecong::Run(int d)
         const Region g = Clip(ShapeBox(*m_Store, d, r), roiMask);
         auto fail = [&](int error) {
             w->m_CameraOk = false;
-            if (gpWin)
-                gpWin->InsertRecord(QStringLiteral("REG RUN ERROR = %1, %2, %3").arg(w->m_CamIndex).arg(d).arg(error));
+            if (m_Host)
+                m_Host->InsertRecord(QStringLiteral("REG RUN ERROR = %1, %2, %3").arg(w->m_CamIndex).arg(d).arg(error));
         };
         if (roiMask.rows == 0 || roiMask.cols == 0) {
             fail(-1);
@@ -473,7 +473,7 @@ void CammerRecong::RunTest(int d, int r)
 {
     if (!InDetect(d) || !m_Widget || !m_Widget->m_EditSet || !m_Widget->m_DefectMap)
         return;
-    CammerWidget* w = m_Widget;
+    CammerData* w = m_Widget;
     cv::Mat image;
     if (gisColor)
         image = Plane(w->m_GrayFrame);
@@ -488,7 +488,7 @@ void CammerRecong::RunTest(int d, int r)
     if (!IsSpot(alg)) {
         w->m_RoiValue[d][r] = 0;
         w->m_DefectRects[d][r][0][0] = 0;
-        w->update();
+        w->ResultsChanged();
         return;
     }
     const Region g = Clip(ShapeBox(edit, d, r), w->m_EditMask[d][r]);
@@ -510,7 +510,7 @@ void CammerRecong::RunTest(int d, int r)
     } catch (const std::exception& e) {
         LOG(WARNING) << "camera " << w->m_CamIndex << " preview of detection " << d << " region " << r << ": " << e.what();
         w->m_RoiValue[d][r] = kErrorLibrary;
-        w->update();
+        w->ResultsChanged();
         return;
     }
     result.copyTo(Plane(w->m_DefectMap)(g.box));
@@ -525,5 +525,5 @@ void CammerRecong::RunTest(int d, int r)
     }
     w->m_RoiValue[d][r] = value;
     w->m_TestShown = true;
-    w->update();
+    w->ResultsChanged();
 }

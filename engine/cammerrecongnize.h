@@ -2,21 +2,25 @@
 // The recognition engine of one complete camera view: per detection a
 // position template, a grey-level model of every Defect region, a similarity
 // model of every Similarity region and an inspect mask; it corrects the
-// frame's position and evaluates the regions. GUI thread only.
+// frame's position and evaluates the regions. GUI thread only. It works on the
+// view's data and asks the window that runs the cycle for the rest.
 
 #include "core/cammersingleton.h"
 #include "platform/vision/grdx.h"
 
 #include <opencv2/core.hpp>
 
-class CammerWidget;
+class CammerData;
+class RecongHost;
 
 class CammerRecong
 {
 public:
     // Builds the position template and trains every enabled detection; the
     // view's region store, masks, ignore maps and templates must be loaded.
-    CammerRecong(CammerSingleton* store, CammerWidget* widget);
+    // Without a host the current detection is 0, the cycle counts as not
+    // triggered from outside and errors are not logged.
+    CammerRecong(CammerSingleton* store, CammerData* widget, RecongHost* host);
 
     // Position template of detection d from its first Position region on
     // template image 0 (or the default box), its centre and search rectangle.
@@ -31,7 +35,8 @@ public:
     void RunTest(int d, int r);
 
     CammerSingleton* m_Store;
-    CammerWidget* m_Widget;
+    CammerData* m_Widget;   // the view's data
+    RecongHost* m_Host;
     cv::Mat m_InspectMask[kRoiDetects];     // 255 inspected, 0 ignored; empty until trained
     GrayMatch m_GrayMatch[kRoiDetects][kMaxRoi];
     FindShape m_FindShape[kRoiDetects];

@@ -2,8 +2,6 @@
 
 int gCameraID = CameraKind::None;
 int gFindCamera = 0;
-int gImageW = 0;
-int gImageH = 0;
 int gImageLen = 0;
 int gColorLen = 0;
 int gOW = 0;

@@ -4,14 +4,13 @@
 #include <QList>
 #include <cstdint>
 
+#include "core/geometry.h"
 #include "engine/controlport.h"
 
 struct CameraKind { enum : int { None = 0, Reserved = 4, UEye = 5, MindVision = 6, Mvs = 7, V4l2 = 9 }; };
 
 extern int gCameraID;      // CameraKind in use
 extern int gFindCamera;    // cameras of the found kind
-extern int gImageW;
-extern int gImageH;
 extern int gImageLen;
 extern int gColorLen;
 extern int gOW;

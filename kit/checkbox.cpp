@@ -1,7 +1,7 @@
 #include "kit/checkbox.h"
 
+#include "core/geometry.h"
 #include "kit/kitfont.h"
-#include "screens/screensglobals.h"
 
 #include <QEvent>
 

@@ -1,9 +1,9 @@
 #include "kit/choosecalinumwidget.h"
 
 #include "core/coreglobals.h"
+#include "core/geometry.h"
 #include "kit/combobox.h"
 #include "kit/kitfont.h"
-#include "screens/screensglobals.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "kit/colorbutton.h"
 
 #include "core/coreglobals.h"
+#include "core/geometry.h"
 #include "core/lanstr.h"
 #include "kit/kitfont.h"
-#include "screens/screensglobals.h"
 
 #include <QPainter>
 #include <QPixmap>

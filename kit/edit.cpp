@@ -1,5 +1,6 @@
 #include "kit/edit.h"
 
+#include "core/geometry.h"
 #include "core/lanstr.h"
 #include "kit/editbox.h"
 #include "kit/kitfont.h"
@@ -7,7 +8,6 @@
 #include "kit/numberinput.h"
 #include "kit/typecom.h"
 #include "screens/mojuwizard.h"
-#include "screens/screensglobals.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "kit/editbox.h"
 
+#include "core/geometry.h"
 #include "kit/colorbutton.h"
 #include "kit/edit.h"
 #include "kit/fitbutton.h"
 #include "kit/kitfont.h"
-#include "screens/screensglobals.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

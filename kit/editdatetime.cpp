@@ -1,8 +1,8 @@
 #include "kit/editdatetime.h"
 
+#include "core/geometry.h"
 #include "kit/kitfont.h"
 #include "platform/sysaction.h"
-#include "screens/screensglobals.h"
 
 #include <QDateEdit>
 #include <QDateTime>

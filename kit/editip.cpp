@@ -1,8 +1,8 @@
 #include "kit/editip.h"
 
+#include "core/geometry.h"
 #include "kit/edit.h"
 #include "kit/kitfont.h"
-#include "screens/screensglobals.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>

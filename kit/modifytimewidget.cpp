@@ -1,10 +1,10 @@
 #include "kit/modifytimewidget.h"
 
 #include "core/coreglobals.h"
+#include "core/geometry.h"
 #include "core/lanstr.h"
 #include "kit/colorbutton.h"
 #include "kit/editdatetime.h"
-#include "screens/screensglobals.h"
 
 #include <QPainter>
 

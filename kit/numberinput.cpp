@@ -1,6 +1,7 @@
 #include "kit/numberinput.h"
 
 #include "core/coreglobals.h"
+#include "core/geometry.h"
 #include "core/lanstr.h"
 #include "kit/colorbutton.h"
 #include "kit/edit.h"
@@ -10,7 +11,6 @@
 #include "kit/kitglobals.h"
 #include "kit/passwordbox.h"
 #include "screens/mojuwizard.h"
-#include "screens/screensglobals.h"
 
 #include <QButtonGroup>
 #include <QPainter>

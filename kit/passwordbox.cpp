@@ -1,6 +1,7 @@
 #include "kit/passwordbox.h"
 
 #include "core/coreglobals.h"
+#include "core/geometry.h"
 #include "core/lanstr.h"
 #include "core/password.h"
 #include "core/wizardpara.h"
@@ -13,7 +14,6 @@
 #include "kit/servicecode.h"
 #include "kit/warnbox.h"
 #include "screens/mojuwizard.h"
-#include "screens/screensglobals.h"
 
 #include <QCloseEvent>
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #include "kit/slider.h"
 
 #include "core/coreglobals.h"
+#include "core/geometry.h"
 #include "kit/colorbutton.h"
 #include "kit/edit.h"
 #include "kit/fitbutton.h"
 #include "kit/kitfont.h"
-#include "screens/screensglobals.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>

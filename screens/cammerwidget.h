@@ -1,24 +1,19 @@
 #pragma once
-// The view of one camera slot: the screen widget of its camera and the
-// container of what the engine works on for it (frames, region stores and
-// masks, templates, results). Complete views (slot 0 and every slot whose
-// camera opened) hold all of it; the others stay bare, with only the capture,
-// shown and canvas buffers.
+// The view of one camera slot: the screen widget of its camera over the data
+// the engine works on for it (CammerData: frames, region stores and masks,
+// templates, results), plus what the screen adds: the alarm blink and the
+// region editing.
 
-#include "core/cammersingleton.h"
+#include "engine/cammerdata.h"
 #include "platform/camera/mindvision.h"
 #include "platform/camera/mvs.h"
 #include "platform/camera/ueye.h"
 
-#include <QImage>
 #include <QString>
 #include <QPoint>
 #include <QWidget>
 
-#include <opencv2/core.hpp>
-
 class MoJuWizard;
-class CammerRecong;
 class QTimer;
 class CameraThread;
 struct AVFormatContext;
@@ -31,64 +26,21 @@ struct EditState { enum : int { Idle = 0, Drawing = 1, Moving = 2, Resizing = 3,
 struct MoveMode { enum : int { Normal = 0, HideSet = 1, MoveAll = 2 }; };
 struct AlarmShow { enum : int { Off = 0, Defects = 1 }; };
 
-class CammerWidget : public QWidget
+class CammerWidget : public QWidget, public CammerData
 {
     Q_OBJECT
 public:
     CammerWidget(MoJuWizard* parent, int slot);
     ~CammerWidget() override;
 
-    // Whether this view holds region stores, work frames and results.
-    bool IsComplete() const { return m_LiveSet != nullptr; }
+    // A preview changed the results: show them.
+    void ResultsChanged() override { update(); }
 
     // Shares this view's canvas with the local network client (network/).
     void RegisterNetShare();
 
-    int m_CamIndex = 0;
-
-    // Region stores: in force (loaded at construction) and the editing copy.
-    CammerSingleton* m_LiveSet = nullptr;
-    CammerSingleton* m_EditSet = nullptr;
-    // Per detection and region the mask of the region's shape, box-sized, in
-    // image pixels; copies share pixels, a changed shape gets a new matrix.
-    cv::Mat m_LiveMask[kRoiDetects][kMaxRoi];
-    cv::Mat m_EditMask[kRoiDetects][kMaxRoi];
-    CammerRecong* m_Recong = nullptr;
-
-    // Frames, gColorLen bytes each (m_ShowRgb and m_IspBuffer gImageLen x 4).
-    unsigned char* m_CaptureFrame = nullptr;
-    unsigned char* m_WorkFrame = nullptr;        // complete
-    unsigned char* m_CorrectedFrame = nullptr;   // complete
-    unsigned char* m_ShowFrame = nullptr;
-    unsigned char* m_ShowRgb = nullptr;
-    QImage m_ShowImage;                          // RGB32 over m_ShowRgb
-    unsigned char* m_IspBuffer = nullptr;
-    unsigned char* m_GrayFrame = nullptr;        // colour mode only, gImageLen
-    unsigned char* m_ColorBuffer = nullptr;      // colour mode only
-
-    // Templates per detection: gTempNum buffers in frame format and their flags.
-    unsigned char** m_TempImage[kRoiDetects] = {};
-    int* m_TempValid[kRoiDetects] = {};
-    int m_TempCount[kRoiDetects] = {};
-    int m_TempIndex = 0;
-    unsigned char* m_IgnorePoint[kRoiDetects] = {};   // gImageLen each; 255 = not inspected
-
-    // Results of the last evaluation.
-    bool m_CameraOk = true;
-    bool m_RoiOk[kRoiDetects][kMaxRoi] = {};
-    int m_RoiValue[kRoiDetects][kMaxRoi] = {};
-    // Entry 0's first int is the number n of rectangles; entries 1..n left, top, right, bottom.
-    int m_DefectRects[kRoiDetects][kMaxRoi][100][4] = {};
-    unsigned char* m_DefectMap = nullptr;        // complete, gImageLen
-    int m_Brightness = 0;
-    unsigned char* m_RecentNg[kRoiDetects][3] = {};
-    int m_RecentNgCount[kRoiDetects] = {};
-    int m_RecentNgIndex = 0;
-    bool m_SkipDetect[kRoiDetects] = {};
-    bool m_ResamplePending[kRoiDetects] = {};
     QTimer* m_BlinkTimer = nullptr;
     int m_AlarmShow = AlarmShow::Off;
-    bool m_TestShown = false;
 
     // Region editing.
     int m_EditState = EditState::Idle;

@@ -111,7 +111,7 @@ MoJuWizard::MoJuWizard(QWidget* parent)
 
     // 8. The parameter record in force and the settings screen's working copy.
     gpWPara = new WizardPara();
-    gpWPara->LoadDatafromFile(m_QueryIn, m_QueryT);
+    gpWPara->LoadDatafromFile(m_QueryIn, m_QueryT, &m_MouldSide);
     gpWParaBak = new WizardPara();
 
     // 9. Current detection and the settings that act only from a start.

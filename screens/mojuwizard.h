@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QRgb>
 
+#include "engine/reconghost.h"
 #include "screens/screensglobals.h"
 
 class QTimer;
@@ -31,12 +32,16 @@ struct DetectState { enum : int { Detecting = 1, Resampling = 2, Stopped = 3 }; 
 struct PageState { enum : int { Live = 0, ResultShown = 1, AlarmStop = 2, AreaAdjust = 3 }; };
 struct LoginLevel { enum : int { None = 0, Primary = 1, Advanced = 2 }; };
 
-class MoJuWizard : public QWidget
+class MoJuWizard : public QWidget, public RecongHost
 {
     Q_OBJECT
 public:
     explicit MoJuWizard(QWidget* parent = nullptr);
     ~MoJuWizard() override;
+
+    // What the recogniser reads of the cycle.
+    int CurrentDetect() const override { return m_CurDetect; }
+    int TriggerSource() const override { return m_TrigSource; }
 
     CammerWidget* m_CammerWidget[8] = {};
     DrawROIWidget* m_DrawROIWidget = nullptr;
@@ -120,7 +125,7 @@ public:
 
 public slots:
     // Operation log and counters.
-    void InsertRecord(QString text);
+    void InsertRecord(QString text) override;
     void ClearRecord();
     void FLushAll();
     void SlotCheckDate();

@@ -1,5 +1,5 @@
 // Vision benchmark. Generates a textured 1920x1080 mould picture, trains a
-// camera view's recogniser on it (Position region of 800x500, correction on,
+// camera slot's recogniser on it (Position region of 800x500, correction on,
 // 50 pixels margin, 10 degrees; three noisy templates; Defect regions A 3,
 // B 25, C 100 with the display detail on) and prints:
 //   detection: misses over NG variants (a 12x12 blob of +-40 in a Defect
@@ -21,15 +21,13 @@
 
 #include "core/cammersingleton.h"
 #include "core/coreglobals.h"
+#include "core/geometry.h"
 #include "core/wizardpara.h"
+#include "engine/cammerdata.h"
 #include "engine/cammerrecongnize.h"
 #include "engine/engineglobals.h"
-#include "screens/cammerwidget.h"
-#include "screens/screensglobals.h"
 
 #include <opencv2/imgproc.hpp>
-
-#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -69,7 +67,7 @@ std::vector<cv::Rect> DefectBoxes(int n)
     return boxes;
 }
 
-void AddRect(CammerSingleton& s, CammerWidget& v, int d, cv::Rect b, int algorithm, int a, int bb, int c)
+void AddRect(CammerSingleton& s, CammerData& v, int d, cv::Rect b, int algorithm, int a, int bb, int c)
 {
     const int r = s.m_RoiCount[d]++;
     s.m_Algorithm[d][r] = algorithm;
@@ -78,7 +76,7 @@ void AddRect(CammerSingleton& s, CammerWidget& v, int d, cv::Rect b, int algorit
     s.m_ParamC[d][r] = c;
     s.m_Shape[d][r] = RoiShape::Rect;
     s.m_Rect[d][r] = ClustomRect(b.x, b.y, b.x + b.width - 1, b.y + b.height - 1);
-    s.m_Rect[d][r].setImageRect();
+    s.m_Rect[d][r].setImageRect(ScreenShapeArea());
     v.m_LiveMask[d][r] = s.m_Rect[d][r].UpdateMask();
 }
 
@@ -105,8 +103,6 @@ double MapError(int x, int y, double angle, const cv::Rect& sr, double dx, doubl
 int main(int argc, char** argv)
 {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--short") == 0;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     cv::setNumThreads(1);
 
     gImageW = kW;
@@ -131,8 +127,9 @@ int main(int argc, char** argv)
     const cv::Mat pic = scene::MouldPicture(kW, kH);
     cv::RNG rng(2024);
 
-    // The view: three noisy templates per detection, no ignore marks.
-    CammerWidget view(nullptr, 0);
+    // The slot's data: three noisy templates per detection, no ignore marks.
+    CammerData view(0);
+    view.MakeComplete(nullptr);
     std::vector<cv::Mat> temps;
     for (int d = 0; d < gDNum; ++d) {
         view.m_TempImage[d] = new unsigned char*[std::size_t(gTempNum)];
@@ -160,7 +157,7 @@ int main(int argc, char** argv)
     AddRect(store, view, 2, kEdgeBox, RoiAlgorithm::Position, 5, 0, 0);
 
     auto t0 = Clock::now();
-    CammerRecong rec(&store, &view);
+    CammerRecong rec(&store, &view, nullptr);
     const double trainMs = Ms(t0);
     view.m_Recong = &rec;
     const cv::Rect sr = rec.m_SearchRect[0];

@@ -1,7 +1,5 @@
 #include "platform/shapes/checkinrange.h"
 
-#include "engine/engineglobals.h"
-#include "screens/screensglobals.h"
 
 #include <QPainter>
 
@@ -10,14 +8,14 @@
 
 namespace ShapeGeom {
 
-int AreaW()
+int AreaW(const ShapeArea& area)
 {
-    return std::max(gShowW, 1);
+    return std::max(area.screenW, 1);
 }
 
-int AreaH()
+int AreaH(const ShapeArea& area)
 {
-    return std::max(gShowH, 1);
+    return std::max(area.screenH, 1);
 }
 
 int ImageX(double screenX, float aw)
@@ -30,14 +28,15 @@ int ImageY(double screenY, float ah)
     return static_cast<int>(std::floor(screenY / (ah > 0.0f ? ah : 1.0f)));
 }
 
-QRect ImageBox(double l, double t, double r, double b, float aw, float ah)
+QRect ImageBox(double l, double t, double r, double b, const ShapeArea& area)
 {
+    const float aw = area.aw, ah = area.ah;
     // Clipped here so that a box can always index the image (a ring may reach
     // far beyond it: radii are stored unchecked).
     const int x1 = std::max(ImageX(l, aw), 0);
     const int y1 = std::max(ImageY(t, ah), 0);
-    const int x2 = std::min(ImageX(r, aw), gImageW - 1);
-    const int y2 = std::min(ImageY(b, ah), gImageH - 1);
+    const int x2 = std::min(ImageX(r, aw), area.imageW - 1);
+    const int y2 = std::min(ImageY(b, ah), area.imageH - 1);
     if (x1 > x2 || y1 > y2)
         return QRect();
     return QRect(QPoint(x1, y1), QPoint(x2, y2));
@@ -104,11 +103,11 @@ void DrawHandles(QPainter* painter, const QRect& n)
 
 }  // namespace ShapeGeom
 
-void CheckInRange(int* value, int axis)
+void CheckInRange(int* value, int axis, const ShapeArea& area)
 {
     if (!value)
         return;
-    const int last = (axis == 1 ? ShapeGeom::AreaW() : ShapeGeom::AreaH()) - 1;
+    const int last = (axis == 1 ? ShapeGeom::AreaW(area) : ShapeGeom::AreaH(area)) - 1;
     *value = std::clamp(*value, 0, last);
 }
 
@@ -133,13 +132,13 @@ void FitAxis(int& lo, int& hi, int last, bool move)
 
 }  // namespace
 
-void CheckInRange(QRect* rect, bool move)
+void CheckInRange(QRect* rect, bool move, const ShapeArea& area)
 {
     if (!rect)
         return;
     const QRect n = ShapeGeom::Normalised(*rect);
     int l = n.left(), r = n.right(), t = n.top(), b = n.bottom();
-    FitAxis(l, r, ShapeGeom::AreaW() - 1, move);
-    FitAxis(t, b, ShapeGeom::AreaH() - 1, move);
+    FitAxis(l, r, ShapeGeom::AreaW(area) - 1, move);
+    FitAxis(t, b, ShapeGeom::AreaH(area) - 1, move);
     *rect = QRect(QPoint(l, t), QPoint(r, b));
 }

@@ -1,7 +1,6 @@
 #include "platform/shapes/circle.h"
 
 #include "platform/shapes/checkinrange.h"
-#include "screens/screensglobals.h"
 
 #include <QPainter>
 
@@ -39,12 +38,11 @@ void Circle::UpdateAll()
         m_Radius2 = 0;
 }
 
-void Circle::setImageRect()
+void Circle::setImageRect(const ShapeArea& area)
 {
     // The ring, not the rectangle: the second radius may be the larger one.
     const int r = Outer(*this);
-    m_ImageRect = ShapeGeom::ImageBox(m_Center.x() - r, m_Center.y() - r, m_Center.x() + r, m_Center.y() + r,
-                                      gShowAW, gShowAH);
+    SetBox(ShapeGeom::ImageBox(m_Center.x() - r, m_Center.y() - r, m_Center.x() + r, m_Center.y() + r, area), area);
 }
 
 bool Circle::InRing(double sx, double sy) const
@@ -61,8 +59,7 @@ cv::Mat Circle::UpdateMask() const
 {
     if (m_ImageRect.isNull())
         return cv::Mat();
-    const float aw = gShowAW > 0.0f ? gShowAW : 1.0f;
-    const float ah = gShowAH > 0.0f ? gShowAH : 1.0f;
+    const float aw = m_AW, ah = m_AH;
     cv::Mat mask(m_ImageRect.height(), m_ImageRect.width(), CV_8UC1, cv::Scalar(0));
     for (int j = 0; j < mask.rows; ++j) {
         unsigned char* row = mask.ptr<unsigned char>(j);

@@ -31,7 +31,9 @@ public:
     // resized); the second radius is kept, but not beyond the first.
     void UpdateAll();
 
-    void setImageRect();
+    // Box of the ring in the area's image.
+    void setImageRect(const ShapeArea& area);
+    // A new box-sized mask, with the factors of the last setImageRect.
     cv::Mat UpdateMask() const;
 
     bool Contains(const QPoint& p) const;

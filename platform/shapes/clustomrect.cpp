@@ -1,14 +1,13 @@
 #include "platform/shapes/clustomrect.h"
 
 #include "platform/shapes/checkinrange.h"
-#include "screens/screensglobals.h"
 
 #include <QPainter>
 
-void ClustomRect::setImageRect()
+void ClustomRect::setImageRect(const ShapeArea& area)
 {
     const QRect n = ShapeGeom::Normalised(m_Rect);
-    m_ImageRect = ShapeGeom::ImageBox(n.left(), n.top(), n.right(), n.bottom(), gShowAW, gShowAH);
+    SetBox(ShapeGeom::ImageBox(n.left(), n.top(), n.right(), n.bottom(), area), area);
 }
 
 cv::Mat ClustomRect::UpdateMask() const

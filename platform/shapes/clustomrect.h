@@ -16,8 +16,8 @@ public:
     // Corners as stored; x1, y1 = left(), top(), x2, y2 = right(), bottom().
     QRect m_Rect;
 
-    // Box from the corners (in whichever order they lie).
-    void setImageRect();
+    // Box from the corners (in whichever order they lie), in the area's image.
+    void setImageRect(const ShapeArea& area);
     // A new mask of the box's size, 255 inside.
     cv::Mat UpdateMask() const;
 

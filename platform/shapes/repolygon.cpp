@@ -1,7 +1,6 @@
 #include "platform/shapes/repolygon.h"
 
 #include "platform/shapes/checkinrange.h"
-#include "screens/screensglobals.h"
 
 #include <QPainter>
 #include <opencv2/imgproc.hpp>
@@ -21,10 +20,10 @@ void RePolygon::SetPoints(int n, const QPoint* points)
     m_Points.assign(points, points + n);
 }
 
-void RePolygon::SetImageRect(float aw, float ah)
+void RePolygon::setImageRect(const ShapeArea& area)
 {
     if (m_Points.empty()) {
-        m_ImageRect = QRect();
+        SetBox(QRect(), area);
         return;
     }
     int l = m_Points[0].x(), r = l, t = m_Points[0].y(), b = t;
@@ -34,20 +33,14 @@ void RePolygon::SetImageRect(float aw, float ah)
         t = std::min(t, p.y());
         b = std::max(b, p.y());
     }
-    m_ImageRect = ShapeGeom::ImageBox(l, t, r, b, aw, ah);
-}
-
-void RePolygon::setImageRect()
-{
-    SetImageRect(gShowAW, gShowAH);
+    SetBox(ShapeGeom::ImageBox(l, t, r, b, area), area);
 }
 
 cv::Mat RePolygon::UpdateMask() const
 {
     if (m_ImageRect.isNull() || m_Points.empty())
         return cv::Mat();
-    const float aw = gShowAW > 0.0f ? gShowAW : 1.0f;
-    const float ah = gShowAH > 0.0f ? gShowAH : 1.0f;
+    const float aw = m_AW, ah = m_AH;
     cv::Mat mask(m_ImageRect.height(), m_ImageRect.width(), CV_8UC1, cv::Scalar(0));
 
     // Vertices in image pixels relative to the box, with 4 fractional bits.
@@ -100,17 +93,17 @@ bool RePolygon::PtInCtrl(const QPoint& p, int* point) const
     return false;
 }
 
-void RePolygon::Resize(int index, const QPoint& from, const QPoint& to, float aw, float ah)
+void RePolygon::Resize(int index, const QPoint& from, const QPoint& to, const ShapeArea& area)
 {
     if (index < 0 || index >= Count())
         return;
     QPoint& v = m_Points[static_cast<size_t>(index)];
     int x = v.x() + to.x() - from.x();
     int y = v.y() + to.y() - from.y();
-    CheckInRange(&x, 1);
-    CheckInRange(&y, 0);
+    CheckInRange(&x, 1, area);
+    CheckInRange(&y, 0, area);
     v = QPoint(x, y);
-    SetImageRect(aw, ah);
+    setImageRect(area);
 }
 
 void RePolygon::Draw(QPainter* painter) const

@@ -6,6 +6,7 @@
 
 #include "core/cammersingleton.h"
 #include "core/coreglobals.h"
+#include "core/geometry.h"
 #include "core/lanstr.h"
 #include "engine/engineglobals.h"
 #include "kit/modalhook.h"
@@ -173,10 +174,10 @@ std::unique_ptr<CammerSingleton> Sample(int slot)
     s->m_RoiCount[6] = 1;
     s->m_Shape[6][0] = RoiShape::Circle;
     s->m_Circle[6][0] = Circle(1000, 500, 30, 0);
-    s->m_Rect[1][0].setImageRect();
-    s->m_Circle[1][1].setImageRect();
-    s->m_Polygon[1][2].setImageRect();
-    s->m_Circle[6][0].setImageRect();
+    s->m_Rect[1][0].setImageRect(ScreenShapeArea());
+    s->m_Circle[1][1].setImageRect(ScreenShapeArea());
+    s->m_Polygon[1][2].setImageRect(ScreenShapeArea());
+    s->m_Circle[6][0].setImageRect(ScreenShapeArea());
     return s;
 }
 

@@ -1,24 +1,22 @@
 #pragma once
-// A complete camera view for the recogniser's tests, filled by the test
-// itself: image size, templates, ignore maps, regions with their masks (live
-// and edit copy), and a main window for the operation log and the current
-// detection. Shapes are drawn in image pixels (screen = image).
-
-#include "testenv.h"
+// The complete data of a camera slot for the recogniser's tests, filled by
+// the test itself: image size, templates, ignore maps, regions with their
+// masks (live and edit copy), and the cycle's side (current detection, trigger
+// source, operation log). Shapes are drawn in image pixels (screen = image).
+// No widget: these tests run on a core application.
 
 #include "core/cammersingleton.h"
 #include "core/coreglobals.h"
+#include "core/geometry.h"
 #include "core/wizardpara.h"
+#include "engine/cammerdata.h"
 #include "engine/cammerrecongnize.h"
 #include "engine/engineglobals.h"
-#include "kit/modalhook.h"
-#include "screens/cammerwidget.h"
-#include "screens/mojuwizard.h"
-#include "screens/screensglobals.h"
+#include "engine/reconghost.h"
 
 #include <opencv2/imgproc.hpp>
 
-#include <QDialog>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -63,28 +61,46 @@ inline cv::Mat Moved(const cv::Mat& pic, double dx, double dy, double angle, cv:
     return out;
 }
 
-// The main window lives for the whole test program (operation log, current
-// detection, collection switch); every test starts from a fresh record.
-inline void MainWindow()
+// The cycle's side as the recogniser sees it: the test sets the current
+// detection and the trigger source and reads the log lines it was handed.
+class Host : public RecongHost
 {
-    if (!gpWin) {
-        ModalHook::set([](QDialog*, const QString&) { return QDialog::Rejected; });
-        new MoJuWizard(nullptr);
-    }
+public:
+    int CurrentDetect() const override { return m_CurDetect; }
+    int TriggerSource() const override { return m_TrigSource; }
+    void InsertRecord(QString text) override { m_Records << text; }
+
+    int m_CurDetect = 0;
+    int m_TrigSource = 0;
+    QStringList m_Records;
+};
+
+inline Host host;
+
+// Every test starts from a fresh record, host and network list.
+inline void Reset()
+{
     if (!gpWPara)
         gpWPara = new WizardPara();
     *gpWPara = WizardPara();
     gpWPara->m_DetectEnable[1] = 0;
-    gpWin->m_CurDetect = 0;
-    gpWin->m_TrigSource = 0;
-    gpWin->ClearRecord();
+    host = Host();
     g_listParamROI.clear();
 }
 
 inline QStringList LogLines()
 {
-    return TestEnv::queryRows(QStringLiteral("RECORD.db"), QStringLiteral("SELECT remarks FROM RECORD"));
+    return host.m_Records;
 }
+
+// The slot's data as a view holds it, counting the requests to show results.
+class Data : public CammerData
+{
+public:
+    using CammerData::CammerData;
+    void ResultsChanged() override { ++m_Shown; }
+    int m_Shown = 0;
+};
 
 class View
 {
@@ -102,7 +118,8 @@ public:
         gShowW = w;
         gShowH = h;
         gShowAW = gShowAH = 1.0f;
-        v = new CammerWidget(nullptr, 0);
+        v = new Data(0);
+        v->MakeComplete(nullptr);
         for (int d = 0; d < kRoiDetects; ++d) {
             v->m_TempImage[d] = new unsigned char*[std::size_t(temps)];
             v->m_TempValid[d] = new int[std::size_t(temps)];
@@ -163,7 +180,7 @@ public:
         return Add(d, alg, a, pb, c, [&](CammerSingleton& s, int r) {
             s.m_Shape[d][r] = RoiShape::Rect;
             s.m_Rect[d][r] = ClustomRect(b.x, b.y, b.x + b.width - 1, b.y + b.height - 1);
-            s.m_Rect[d][r].setImageRect();
+            s.m_Rect[d][r].setImageRect(ScreenShapeArea());
             return s.m_Rect[d][r].UpdateMask();
         });
     }
@@ -172,7 +189,7 @@ public:
         return Add(d, alg, a, pb, pc, [&](CammerSingleton& s, int r) {
             s.m_Shape[d][r] = RoiShape::Circle;
             s.m_Circle[d][r] = Circle(c.x, c.y, radius, 0);
-            s.m_Circle[d][r].setImageRect();
+            s.m_Circle[d][r].setImageRect(ScreenShapeArea());
             return s.m_Circle[d][r].UpdateMask();
         });
     }
@@ -180,12 +197,12 @@ public:
     CammerRecong& Train()
     {
         delete rec;
-        rec = new CammerRecong(v->m_LiveSet, v);
+        rec = new CammerRecong(v->m_LiveSet, v, &host);
         v->m_Recong = rec;
         return *rec;
     }
 
-    CammerWidget* v = nullptr;
+    Data* v = nullptr;
     CammerRecong* rec = nullptr;
 
 private:

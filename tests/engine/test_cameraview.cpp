@@ -130,7 +130,7 @@ TEST_F(CameraViewTest, TemplatesDefaultTemplateZeroAndIgnoreMapsAtStart)
         e.m_OutputPoint[r] = r;
         v->m_EditMask[0][r] = cv::Mat(3, 3, CV_8UC1, cv::Scalar(r + 1));
     }
-    e.m_Rect[0][1].setImageRect();
+    e.m_Rect[0][1].setImageRect(ScreenShapeArea());
     const QRect box = e.m_Rect[0][1].ImageRect();
     ASSERT_FALSE(box.isNull());
     v->m_IgnorePoint[0][box.top() * 1920 + box.left()] = 255;

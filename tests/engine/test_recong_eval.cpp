@@ -12,7 +12,7 @@ class RecongEval : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rig::MainWindow();
+        rig::Reset();
         gpWPara->m_EnableCorrect = -1;
         gpWPara->m_DetectEnable[0] = 1;
         gpWPara->m_MinSpot = 1;
@@ -193,7 +193,7 @@ TEST_F(RecongEval, SimilarityFailsBelowB)
         SCOPED_TRACE(c.name);
         View v(200, 150, 1);
         gpWPara->m_UseCntNet = 1;
-        gpWin->m_TrigSource = 1;
+        rig::host.m_TrigSource = 1;
         const cv::Mat pic = rig::Textured(200, 150, 6);
         if (c.trained)
             v.SetTemp(0, 0, pic);
@@ -230,10 +230,10 @@ TEST_F(RecongEval, ErrorsFailTheCameraLogALineAndLeaveTheRegionAlone)
     const Case cases[] = {{"no mask", -1}, {"never trained", -2}, {"box outside the image", -3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gpWin->ClearRecord();
+        rig::host.m_Records.clear();
         View v(160, 120, 1);
         gpWPara->m_UseCntNet = 1;
-        gpWin->m_TrigSource = 2;
+        rig::host.m_TrigSource = 2;
         v.v->m_CamIndex = 3;
         Flat(v);
         const int d = c.error == -2 ? 1 : 0;  // detection 1 is not enabled: never trained
@@ -257,7 +257,7 @@ TEST_F(RecongEval, ErrorsFailTheCameraLogALineAndLeaveTheRegionAlone)
         v.v->m_RoiValue[d][bad] = 1234;
         v.v->m_DefectRects[d][bad][0][0] = 7;
         g_listParamROI.clear();
-        gpWin->m_CurDetect = d;
+        rig::host.m_CurDetect = d;
         Evaluate(v, d);
         EXPECT_FALSE(v.v->m_CameraOk);
         EXPECT_TRUE(v.v->m_RoiOk[d][bad]);
@@ -291,7 +291,7 @@ TEST_F(RecongEval, RecordsAreCollectedOnlyWhenTriggeredAndReportingIsOn)
         SCOPED_TRACE(testing::Message() << c.trig << c.useNet);
         View v(160, 120, 1);
         gpWPara->m_UseCntNet = c.useNet;
-        gpWin->m_TrigSource = c.trig;
+        rig::host.m_TrigSource = c.trig;
         Flat(v);
         v.Work()(cv::Rect(60, 60, 10, 10)).setTo(0);
         v.AddRect(0, RoiAlgorithm::Position, {0, 0, 160, 120});

@@ -11,7 +11,7 @@ using rig::View;
 class RecongPosition : public ::testing::Test
 {
 protected:
-    void SetUp() override { rig::MainWindow(); }
+    void SetUp() override { rig::Reset(); }
 };
 
 bool SameBytes(const cv::Mat& a, const cv::Mat& b)
@@ -70,7 +70,7 @@ TEST_F(RecongPosition, SwitchingCorrectionOffKeepsTheTemplateButNoLongerUsesIt)
     const cv::Rect search = rec.m_SearchRect[0];
     gpWPara->m_EnableCorrect = -1;
     view.Live().m_Rect[0][0] = ClustomRect(10, 10, 99, 99);
-    view.Live().m_Rect[0][0].setImageRect();
+    view.Live().m_Rect[0][0].setImageRect(ScreenShapeArea());
     rec.CreateShape(0);
     EXPECT_EQ(rec.m_SearchRect[0], search);
     EXPECT_TRUE(rec.m_FindShape[0].IsValid());
@@ -198,7 +198,7 @@ TEST_F(RecongPosition, TheCurrentDetectionChoosesTheTemplate)
     view.SetFrame(frame);
     for (int d : {0, 2, 1}) {
         SCOPED_TRACE(d);
-        gpWin->m_CurDetect = d;
+        rig::host.m_CurDetect = d;
         view.Corrected().setTo(0);
         rec.ShapeMatch();
         if (d == 1) {  // not enabled: no template, the frame as it is

@@ -11,7 +11,7 @@ class RecongPreview : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rig::MainWindow();
+        rig::Reset();
         gpWPara->m_EnableCorrect = -1;
         gpWPara->m_DetectEnable[0] = 1;
         gpWPara->m_MinSpot = 1;
@@ -61,6 +61,7 @@ TEST_F(RecongPreview, SpotRegionsOfTheEditCopyAreMeasuredOnTheShownTemplate)
         EXPECT_EQ(v.v->m_RoiValue[0][r], value);
         EXPECT_EQ(cv::countNonZero(v.Defects()), c.alg == RoiAlgorithm::WhiteSpotCount ? 120 * 9 : value);
         EXPECT_TRUE(v.v->m_TestShown);
+        EXPECT_EQ(v.v->m_Shown, 1);                     // the view is told once
         EXPECT_EQ(v.v->m_DefectRects[0][r][0][0], 42);  // no rectangles recorded
         EXPECT_TRUE(v.v->m_RoiOk[0][r] == false);       // no decision made (constructor value)
     }
@@ -97,6 +98,7 @@ TEST_F(RecongPreview, OtherAlgorithmsAndMissingRegionsShowNothing)
         EXPECT_EQ(cv::countNonZero(v.Defects()), 0);
         EXPECT_EQ(v.v->m_RoiValue[0][c.index], c.cleared ? 0 : 11);
         EXPECT_EQ(v.v->m_DefectRects[0][c.index][0][0], c.cleared ? 0 : 12);
+        EXPECT_EQ(v.v->m_Shown, c.cleared ? 1 : 0);   // a cleared value is shown too
         EXPECT_TRUE(v.v->m_TestShown);
     }
 }

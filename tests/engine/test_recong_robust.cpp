@@ -15,7 +15,7 @@ class RecongRobust : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rig::MainWindow();
+        rig::Reset();
         gpWPara->m_EnableCorrect = -1;
         gpWPara->m_DetectEnable[0] = 1;
         gpWPara->m_EnableDisplayDetail = 1;
@@ -190,10 +190,10 @@ TEST_F(RecongRobust, ARegionTheLibraryCannotTakeIsReportedAsItsErrorValue)
     const Case cases[] = {{"three-channel mask", CV_8UC3}, {"16-bit mask", CV_16UC1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gpWin->ClearRecord();
+        rig::host.m_Records.clear();
         View v(160, 120, 1);
         gpWPara->m_UseCntNet = 1;
-        gpWin->m_TrigSource = 1;
+        rig::host.m_TrigSource = 1;
         v.v->m_CamIndex = 3;
         v.SetTemp(0, 0, cv::Mat(120, 160, CV_8UC1, cv::Scalar(100)));
         v.Work().setTo(100);

@@ -12,7 +12,7 @@ class RecongTrain : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rig::MainWindow();
+        rig::Reset();
         gpWPara->m_EnableCorrect = -1;
         gpWPara->m_DetectEnable[0] = 1;
         gpWPara->m_MinSpot = 1;

@@ -1,9 +1,7 @@
 // The region shapes: range checks, image boxes and masks from screen
 // geometry, hit tests, resizing, and their value semantics.
 
-#include "engine/engineglobals.h"
 #include "platform/shapes/shapes.h"
-#include "screens/screensglobals.h"
 
 #include <QImage>
 #include <QPainter>
@@ -19,15 +17,13 @@ class Shapes : public ::testing::Test
 protected:
     void SetUp() override { Screen(1920, 1080, 960, 540); }
 
-    static void Screen(int sw, int sh, int iw, int ih)
+    void Screen(int sw, int sh, int iw, int ih)
     {
-        gShowW = sw;
-        gShowH = sh;
-        gImageW = iw;
-        gImageH = ih;
-        gShowAW = static_cast<float>(sw) / static_cast<float>(iw);
-        gShowAH = static_cast<float>(sh) / static_cast<float>(ih);
+        area = ShapeArea{sw, sh, static_cast<float>(sw) / static_cast<float>(iw),
+                         static_cast<float>(sh) / static_cast<float>(ih), iw, ih};
     }
+
+    ShapeArea area;
 };
 
 TEST_F(Shapes, CheckInRangeKeepsCoordinatesOnTheScreen)
@@ -38,10 +34,10 @@ TEST_F(Shapes, CheckInRangeKeepsCoordinatesOnTheScreen)
     for (const Case& c : {Case{-1, 1, 0}, Case{0, 1, 0}, Case{1919, 1, 1919}, Case{1920, 1, 1919}, Case{5000, 1, 1919},
                           Case{-7, 0, 0}, Case{1079, 0, 1079}, Case{1080, 0, 1079}, Case{1500, 0, 1079}}) {
         int v = c.value;
-        CheckInRange(&v, c.axis);
+        CheckInRange(&v, c.axis, area);
         EXPECT_EQ(v, c.expected) << c.value << " axis " << c.axis;
     }
-    CheckInRange(static_cast<int*>(nullptr), 1);   // nothing to do, no crash
+    CheckInRange(static_cast<int*>(nullptr), 1, area);   // nothing to do, no crash
 }
 
 TEST_F(Shapes, CheckInRangeShiftsAMovedRectangleAndClampsAResizedOne)
@@ -62,7 +58,7 @@ TEST_F(Shapes, CheckInRangeShiftsAMovedRectangleAndClampsAResizedOne)
     };
     for (const Case& c : cases) {
         QRect r = c.in;
-        CheckInRange(&r, c.move);
+        CheckInRange(&r, c.move, area);
         EXPECT_EQ(r, c.out) << c.in.left() << "," << c.in.top() << " move " << c.move;
     }
 }
@@ -85,7 +81,7 @@ TEST_F(Shapes, ARectangleBoxCoversItsCornersInImagePixels)
         ClustomRect r;
         r.m_Rect = c.screen;
         EXPECT_TRUE(r.ImageRect().isNull());
-        r.setImageRect();
+        r.setImageRect(area);
         EXPECT_EQ(r.ImageRect(), c.box);
         const cv::Mat m = r.UpdateMask();
         EXPECT_EQ(m.type(), CV_8UC1);
@@ -98,7 +94,7 @@ TEST_F(Shapes, ARectangleBoxCoversItsCornersInImagePixels)
 TEST_F(Shapes, EachMaskIsANewMatrix)
 {
     ClustomRect r(10, 10, 50, 50);
-    r.setImageRect();
+    r.setImageRect(area);
     cv::Mat a = r.UpdateMask();
     const cv::Mat b = r.UpdateMask();
     a.setTo(0);
@@ -111,7 +107,7 @@ TEST_F(Shapes, ARingMasksThePixelsBetweenItsRadii)
     // First radius 40 (outer), second 20 (inner), centred at (400, 300) on the screen.
     Circle c(400, 300, 40, 20);
     EXPECT_EQ(c.m_Rect, QRect(QPoint(360, 260), QPoint(440, 340)));
-    c.setImageRect();
+    c.setImageRect(area);
     EXPECT_EQ(c.ImageRect(), QRect(QPoint(180, 130), QPoint(220, 170)));
     const cv::Mat m = c.UpdateMask();
     ASSERT_EQ(m.size(), cv::Size(41, 41));
@@ -133,7 +129,7 @@ TEST_F(Shapes, ARingMasksThePixelsBetweenItsRadii)
 
     // A second radius larger than the first still makes the ring between them.
     Circle wide(400, 300, 10, 30);
-    wide.setImageRect();
+    wide.setImageRect(area);
     EXPECT_EQ(wide.ImageRect(), QRect(QPoint(185, 135), QPoint(215, 165)));
     EXPECT_TRUE(wide.Contains(QPoint(420, 300)));
     EXPECT_FALSE(wide.Contains(QPoint(405, 300)));
@@ -208,7 +204,7 @@ TEST_F(Shapes, APolygonMasksItsInsideAndMovesItsVertices)
     const QPoint pts[] = {{100, 100}, {300, 100}, {300, 300}, {200, 200}, {100, 300}};
     RePolygon g(5, pts);
     EXPECT_EQ(g.Count(), 5);
-    g.setImageRect();
+    g.setImageRect(area);
     EXPECT_EQ(g.ImageRect(), QRect(QPoint(50, 50), QPoint(150, 150)));
     const cv::Mat m = g.UpdateMask();
     ASSERT_EQ(m.size(), cv::Size(101, 101));
@@ -222,7 +218,7 @@ TEST_F(Shapes, APolygonMasksItsInsideAndMovesItsVertices)
     int point = -1;
     ASSERT_TRUE(g.PtInCtrl(QPoint(205, 195), &point));
     EXPECT_EQ(point, 3);
-    g.Resize(point, QPoint(200, 200), QPoint(200, 2000), 2.0f, 2.0f);
+    g.Resize(point, QPoint(200, 200), QPoint(200, 2000), area);
     EXPECT_EQ(g.m_Points[3], QPoint(200, 1079));   // kept on the screen
     EXPECT_EQ(g.ImageRect(), QRect(QPoint(50, 50), QPoint(150, 539)));
 
@@ -231,7 +227,7 @@ TEST_F(Shapes, APolygonMasksItsInsideAndMovesItsVertices)
     EXPECT_EQ(RePolygon(9000, many.data()).Count(), kMaxPolygonPoints);
     EXPECT_EQ(RePolygon(-3, many.data()).Count(), 0);
     RePolygon empty;
-    empty.setImageRect();
+    empty.setImageRect(area);
     EXPECT_TRUE(empty.ImageRect().isNull());
     EXPECT_TRUE(empty.UpdateMask().empty());
 }
@@ -252,7 +248,7 @@ TEST_F(Shapes, ShapesAreValuesWhoseEqualityIgnoresTheSelection)
     ClustomRect r(1, 2, 3, 4), s = r;
     s.SetSelected(true);
     EXPECT_TRUE(r == s);
-    s.setImageRect();
+    s.setImageRect(area);
     EXPECT_TRUE(r != s);   // the box is part of the value
 
     Circle c(10, 10, 5, 2), d = c;

@@ -1,5 +1,7 @@
 // main() of every test program: a fresh installation folder and sandbox, the
 // offscreen platform at the screen size the test asks for, then GoogleTest.
+// Built with MM_TEST_NO_WIDGETS it runs on a core application: a widget made
+// by such a test ends it.
 
 #include "testenv.h"
 
@@ -8,7 +10,11 @@
 #include "core/lanstr.h"
 #include "platform/sysaction.h"
 
+#ifdef MM_TEST_NO_WIDGETS
+#include <QCoreApplication>
+#else
 #include "core/mapplication.h"
+#endif
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -32,7 +38,11 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
 
+#ifdef MM_TEST_NO_WIDGETS
+    QCoreApplication app(argc, argv);
+#else
     MApplication app(argc, argv);
+#endif
     TestEnv::freshInstall();
 
     // A port of this program's own for the reporting service (ctest -j).
@@ -53,7 +63,9 @@ int main(int argc, char** argv)
     pMutexIO = new QMutex();
     pMutexSaveFail = new QMutex();
     FillLanStr();
+#ifndef MM_TEST_NO_WIDGETS
     LoadSharedPixmaps();
+#endif
 
     const int rc = RUN_ALL_TESTS();
     QFile::remove(config);

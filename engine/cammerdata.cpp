@@ -1,0 +1,59 @@
+#include "engine/cammerdata.h"
+
+#include "core/coreglobals.h"
+#include "engine/engineglobals.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Every frame starts black, so nothing evaluates or shows uninitialised
+// memory; calloc's zero pages cost nothing until a frame is written.
+unsigned char* Buffer(int bytes)
+{
+    const size_t n = bytes > 0 ? static_cast<size_t>(bytes) : 1;
+    return static_cast<unsigned char*>(std::calloc(n, 1));
+}
+
+}  // namespace
+
+CammerData::CammerData(int slot)
+    : m_CamIndex(slot)
+{
+    m_CaptureFrame = Buffer(gColorLen);
+    m_IspBuffer = Buffer(gImageLen * 4);
+    if (gisColor) {
+        m_GrayFrame = Buffer(gImageLen);
+        m_ColorBuffer = Buffer(gColorLen);
+    }
+    m_ShowFrame = Buffer(gColorLen);
+    m_ShowRgb = Buffer(gImageLen * 4);
+    if (gImageW > 0 && gImageH > 0)
+        m_ShowImage = QImage(m_ShowRgb, gImageW, gImageH, gImageW * 4, QImage::Format_RGB32);
+    m_Brightness = 0;
+}
+
+void CammerData::MakeComplete(QSqlQuery* query)
+{
+    if (IsComplete())
+        return;
+    m_WorkFrame = Buffer(gColorLen);
+    m_CorrectedFrame = Buffer(gColorLen);
+    m_DefectMap = Buffer(gImageLen);
+    m_CameraOk = true;
+
+    m_LiveSet = new CammerSingleton(m_CamIndex);
+    if (query)
+        m_LiveSet->LoadDatafromFile(*query, m_LiveMask);
+    m_EditSet = new CammerSingleton(m_CamIndex);
+}
+
+// Sets live as long as the process; only tests take them down.
+CammerData::~CammerData()
+{
+    delete m_LiveSet;
+    delete m_EditSet;
+    for (unsigned char* b : {m_CaptureFrame, m_WorkFrame, m_CorrectedFrame, m_ShowFrame, m_ShowRgb, m_IspBuffer,
+                             m_GrayFrame, m_ColorBuffer, m_DefectMap})
+        std::free(b);
+}

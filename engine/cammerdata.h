@@ -1,0 +1,80 @@
+#pragma once
+// What the engine works on for one camera slot: frames, region stores and
+// their masks, templates and ignore maps, and the results of the last
+// evaluation. Complete sets (slot 0 and every slot whose camera opened) hold
+// all of it; the others stay bare, with only the capture, shown and
+// conversion buffers. The camera view is one of these; the recogniser needs
+// nothing else of it.
+
+#include "core/cammersingleton.h"
+
+#include <QImage>
+
+#include <opencv2/core.hpp>
+
+class CammerRecong;
+class QSqlQuery;
+
+class CammerData
+{
+public:
+    // A bare set for the slot, its buffers sized by the image geometry in force.
+    explicit CammerData(int slot);
+    virtual ~CammerData();
+    CammerData(const CammerData&) = delete;
+    CammerData& operator=(const CammerData&) = delete;
+
+    // Adds the work and corrected frames, the defect map and both region
+    // stores; the store in force is loaded from `query` when one is given.
+    void MakeComplete(QSqlQuery* query);
+
+    // Whether this set holds region stores, work frames and results.
+    bool IsComplete() const { return m_LiveSet != nullptr; }
+
+    // The results changed outside an evaluation (a preview): a view repaints.
+    virtual void ResultsChanged() {}
+
+    int m_CamIndex = 0;
+
+    // Region stores: in force (loaded at construction) and the editing copy.
+    CammerSingleton* m_LiveSet = nullptr;
+    CammerSingleton* m_EditSet = nullptr;
+    // Per detection and region the mask of the region's shape, box-sized, in
+    // image pixels; copies share pixels, a changed shape gets a new matrix.
+    cv::Mat m_LiveMask[kRoiDetects][kMaxRoi];
+    cv::Mat m_EditMask[kRoiDetects][kMaxRoi];
+    CammerRecong* m_Recong = nullptr;
+
+    // Frames, gColorLen bytes each (m_ShowRgb and m_IspBuffer gImageLen x 4).
+    unsigned char* m_CaptureFrame = nullptr;
+    unsigned char* m_WorkFrame = nullptr;        // complete
+    unsigned char* m_CorrectedFrame = nullptr;   // complete
+    unsigned char* m_ShowFrame = nullptr;
+    unsigned char* m_ShowRgb = nullptr;
+    QImage m_ShowImage;                          // RGB32 over m_ShowRgb
+    unsigned char* m_IspBuffer = nullptr;
+    unsigned char* m_GrayFrame = nullptr;        // colour mode only, gImageLen
+    unsigned char* m_ColorBuffer = nullptr;      // colour mode only
+
+    // Templates per detection: gTempNum buffers in frame format and their flags.
+    unsigned char** m_TempImage[kRoiDetects] = {};
+    int* m_TempValid[kRoiDetects] = {};
+    int m_TempCount[kRoiDetects] = {};
+    int m_TempIndex = 0;
+    unsigned char* m_IgnorePoint[kRoiDetects] = {};   // gImageLen each; 255 = not inspected
+
+    // Results of the last evaluation.
+    bool m_CameraOk = true;
+    bool m_RoiOk[kRoiDetects][kMaxRoi] = {};
+    int m_RoiValue[kRoiDetects][kMaxRoi] = {};
+    // Entry 0's first int is the number n of rectangles; entries 1..n left, top, right, bottom.
+    int m_DefectRects[kRoiDetects][kMaxRoi][100][4] = {};
+    unsigned char* m_DefectMap = nullptr;        // complete, gImageLen
+    int m_Brightness = 0;
+    unsigned char* m_RecentNg[kRoiDetects][3] = {};
+    int m_RecentNgCount[kRoiDetects] = {};
+    int m_RecentNgIndex = 0;
+    bool m_SkipDetect[kRoiDetects] = {};
+    bool m_ResamplePending[kRoiDetects] = {};
+    bool m_TestShown = false;
+};
