@@ -36,8 +36,12 @@ QString SaveFialImageThread::SaveAndPrune(const QImage& image, const QString& fo
     QString path = QStringLiteral("%1/%2.jpg").arg(dir, stamp);
     for (int n = 1; QFileInfo::exists(path); ++n)
         path = QStringLiteral("%1/%2_%3.jpg").arg(dir, stamp).arg(n);
-    if (!image.save(path, "JPG"))
+    // Written aside and renamed: a reader of the folder never sees half a file.
+    const QString part = path + QStringLiteral(".part");
+    if (!image.save(part, "JPG") || !QFile::rename(part, path)) {
+        QFile::remove(part);
         return QString();   // a full disk must not cost the images already kept
+    }
 
     // The oldest go only once the new one is on disk; equal times by name,
     // which carries the time too.
