@@ -3,8 +3,10 @@
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
+#include "engine/alsatools.h"
 #include "engine/cameraglobals.h"
 #include "engine/engineglobals.h"
+#include "engine/savefialimagethread.h"
 #include "kit/choosebox.h"
 #include "kit/colorbutton.h"
 #include "kit/kitglobals.h"
@@ -189,6 +191,9 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 18. One camera fills the screen; several share it.
     m_CurCammer = numCamera == 1 ? 0 : numCamera;
 
+    // 19. Alarm sound player.
+    m_ALSATools = new ALSATools(this);
+
     // 21. Login box (the numeric keypad exists: the box listens to its Confirm).
     gpPasswordBox = new PasswordBox(nullptr);
 
@@ -204,6 +209,10 @@ MoJuWizard::MoJuWizard(QWidget* parent)
 
     // 25. NG/OK image slots of the cameras in use.
     MakeImageSlots();
+
+    // 26. The archiver starts once its slots and folders exist.
+    gpSaveFialImageThread = new SaveFialImageThread();
+    gpSaveFialImageThread->start(QThread::InheritPriority);
 
     m_ShowTimer = MakeTimer(this);
     m_OutNGTimer = MakeTimer(this);
@@ -488,9 +497,8 @@ void MoJuWizard::MakeImageFolders()
     for (int c = 1; c <= numCamera; ++c) {
         for (int d = 1; d <= 8; ++d) {
             m_FailImageState[c - 1][d - 1] = 0;
-            const QString base = QStringLiteral("%1//camera%2//detect%3//").arg(QStringLiteral("./alarmimage")).arg(c).arg(d);
-            m_AlarmImageDir[c - 1][d - 1][0] = QDir(base + QStringLiteral("NG"));
-            m_AlarmImageDir[c - 1][d - 1][1] = QDir(base + QStringLiteral("OK"));
+            m_AlarmImageDir[c - 1][d - 1][0] = QDir(SaveFialImageThread::FolderPath(c - 1, d - 1, 0));
+            m_AlarmImageDir[c - 1][d - 1][1] = QDir(SaveFialImageThread::FolderPath(c - 1, d - 1, 1));
             for (int k = 0; k < 2; ++k)
                 if (!m_AlarmImageDir[c - 1][d - 1][k].exists())
                     QDir().mkpath(m_AlarmImageDir[c - 1][d - 1][k].path());
