@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -190,8 +192,12 @@ bool WaitClamp(bool on)
 class CameraTest : public ::testing::Test
 {
 protected:
+    // Started once: the poll thread keeps the port it opened first, also when
+    // the suite is repeated.
     static void SetUpTestSuite()
     {
+        if (gSim)
+            return;
         const QString sim = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/iosim/iosim");
         gSimLog = TestEnv::installDir() + QStringLiteral("/iosim.log");
         gSim = new QProcess();
@@ -205,14 +211,10 @@ protected:
         const QByteArray port = gSim->readLine().trimmed();
         ASSERT_TRUE(port.startsWith("/dev/")) << port.toStdString();
         qputenv("MOULD_SERIAL_PORT", port);
-    }
-
-    static void TearDownTestSuite()
-    {
-        gSim->terminate();
-        gSim->waitForFinished(3000);
-        delete gSim;
-        gSim = nullptr;
+        std::atexit([] {
+            if (gSim && gSim->processId() > 0)
+                ::kill(static_cast<pid_t>(gSim->processId()), SIGTERM);
+        });
     }
 
     void SetUp() override
@@ -487,6 +489,7 @@ TEST_F(CameraTest, LossAndRecovery)
 
     // Detecting, mould released: the loss holds the machine by the clamp interlock.
     ASSERT_EQ(gpWin->m_DetectState, DetectState::Detecting);
+    ASSERT_TRUE(WaitClamp(true));   // held since start-up
     gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 0);
     gpControlIO->IOFlashOut();
     ASSERT_TRUE(WaitClamp(false));
@@ -538,8 +541,8 @@ TEST_F(CameraTest, LossAndRecovery)
     EXPECT_TRUE(HasRecord(Lan(332).arg(2).arg(1)));
     EXPECT_EQ(LossRecords(), 2);
     EXPECT_EQ(gpControlIO->IOState(1, OutputIndex::ClampInterlock), 0);
-    QThread::msleep(100);
-    EXPECT_TRUE(WaitClamp(false));
+    QThread::msleep(200);
+    EXPECT_EQ(BoardSetOutputs(nullptr) & 1, 0);
 }
 
 TEST_F(CameraTest, TriggerModeDeliversOneFramePerTriggerFile)
