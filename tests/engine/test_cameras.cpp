@@ -7,6 +7,7 @@
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/cameraglobals.h"
+#include "engine/controlport.h"
 #include "engine/engineglobals.h"
 #include "kit/choosebox.h"
 #include "kit/kitglobals.h"
@@ -28,11 +29,18 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 QString gRoot;
+
+// The I/O board on the far end of a real pseudo-terminal, for the whole program
+// (the poll thread keeps the port of the first window).
+QProcess* gSim = nullptr;
+QString gSimLog;
 
 void WriteFile(const QString& path, const QByteArray& data)
 {
@@ -111,9 +119,104 @@ bool HasRecord(const QString& text)
     return Records().contains(text);
 }
 
+// Records of entry 332, whatever loss and camera they name.
+int LossRecords()
+{
+    int n = 0;
+    const QStringList all = Records();
+    for (int loss = 1; loss <= 4; ++loss)
+        for (int cam = 1; cam <= 8; ++cam)
+            n += all.count(Lan(332).arg(loss).arg(cam));
+    return n;
+}
+
+// One field of a row of PARAM.db's sysparam (fields separated by blanks).
+void SetParamField(const char* row, int field, int value)
+{
+    const QString name = QString::fromLatin1(row);
+    QStringList f = TestEnv::queryRows(QStringLiteral("PARAM.db"), QStringLiteral("SELECT value FROM sysparam WHERE name = '%1'").arg(name))
+                        .value(0).split(' ');
+    ASSERT_GT(f.size(), field) << row;
+    f[field] = QString::number(value);
+    TestEnv::queryRows(QStringLiteral("PARAM.db"), QStringLiteral("UPDATE sysparam SET value = '%1' WHERE name = '%2'").arg(f.join(' '), name));
+}
+
+// The board's side of the line, from the simulator's log: the output word of
+// the last set-outputs frame it received (5F 01 lo hi sum F5), -1 before the
+// first. Counts frames that break that format in `malformed`.
+int BoardSetOutputs(int* malformed)
+{
+    static qint64 pos = 0;
+    static int out = -1;
+    static int bad = 0;
+    QFile f(gSimLog);
+    if (f.open(QIODevice::ReadOnly) && f.seek(pos)) {
+        const QByteArray data = f.readAll();
+        const int end = data.lastIndexOf('\n') + 1;   // whole lines only
+        pos += end;
+        for (const QByteArray& line : data.left(end).split('\n')) {
+            const QList<QByteArray> w = line.split(' ');
+            if (w.size() < 4 || w[1] != "rx" || w[2] != "5F" || w[3] != "01")
+                continue;
+            if (w.size() != 8) {
+                ++bad;
+                continue;
+            }
+            const int lo = w[4].toInt(nullptr, 16), hi = w[5].toInt(nullptr, 16);
+            if (w[6].toInt(nullptr, 16) != ((0x5F + 0x01 + lo + hi) & 0xFF) || w[7] != "F5") {
+                ++bad;
+                continue;
+            }
+            out = (hi & 3) << 8 | lo;
+        }
+    }
+    if (malformed)
+        *malformed = bad;
+    return out;
+}
+
+// Waits until the board holds the clamp interlock (output 0, idle Open) at `on`.
+bool WaitClamp(bool on)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        const int out = BoardSetOutputs(nullptr);
+        if (out >= 0 && (out & 1) == (on ? 1 : 0))
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
 class CameraTest : public ::testing::Test
 {
 protected:
+    // Started once: the poll thread keeps the port it opened first, also when
+    // the suite is repeated.
+    static void SetUpTestSuite()
+    {
+        if (gSim)
+            return;
+        const QString sim = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/iosim/iosim");
+        gSimLog = TestEnv::installDir() + QStringLiteral("/iosim.log");
+        gSim = new QProcess();
+        gSim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        gSim->start(sim, {QStringLiteral("--log"), gSimLog});
+        ASSERT_TRUE(gSim->waitForStarted(5000)) << sim.toStdString();
+        QElapsedTimer t;
+        t.start();
+        while (!gSim->canReadLine() && t.elapsed() < 5000)
+            gSim->waitForReadyRead(100);
+        const QByteArray port = gSim->readLine().trimmed();
+        ASSERT_TRUE(port.startsWith("/dev/")) << port.toStdString();
+        qputenv("MOULD_SERIAL_PORT", port);
+        std::atexit([] {
+            if (gSim && gSim->processId() > 0)
+                ::kill(static_cast<pid_t>(gSim->processId()), SIGTERM);
+        });
+    }
+
     void SetUp() override
     {
         TestEnv::freshInstall();
@@ -384,17 +487,32 @@ TEST_F(CameraTest, LossAndRecovery)
     ClearFill();
     EXPECT_FALSE(WaitFill(1, 400));
 
+    // Detecting, mould released: the loss holds the machine by the clamp interlock.
+    ASSERT_EQ(gpWin->m_DetectState, DetectState::Detecting);
+    ASSERT_TRUE(WaitClamp(true));   // held since start-up
+    gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 0);
+    gpControlIO->IOFlashOut();
+    ASSERT_TRUE(WaitClamp(false));
     CameraCheck(1);
     EXPECT_EQ(gisLost, 1);
     EXPECT_EQ(gLost, 1);
     EXPECT_TRUE(HasRecord(Lan(332).arg(1).arg(2)));
+    EXPECT_TRUE(WaitClamp(true));
+    int malformed = 0;
+    BoardSetOutputs(&malformed);
+    EXPECT_EQ(malformed, 0);
     EXPECT_FALSE(gpWin->m_CammerOpen[0]);
     EXPECT_FALSE(gpWin->m_CammerOpen[1]);
     EXPECT_FALSE(View(0)->m_CameraOk);
     EXPECT_TRUE(gpWarnBox->isVisible());
     EXPECT_EQ(gpWarnBox->text(), Lan(39));
-    CameraCheck(0);   // while lost: not again
+    // While lost a further loss is not reported (nor the interlock touched).
+    gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 0);
+    CameraCheck(0);
     EXPECT_EQ(gLost, 1);
+    EXPECT_EQ(LossRecords(), 1);
+    EXPECT_EQ(gpControlIO->IOState(1, OutputIndex::ClampInterlock), 0);
+    gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 1);
 
     // The camera gone: the count differs, nothing reopens.
     QFile::remove(CamDir(1) + "/stall");
@@ -412,9 +530,102 @@ TEST_F(CameraTest, LossAndRecovery)
     EXPECT_TRUE(HasRecord("Camera Restart"));
     ClearFill();
     EXPECT_TRUE(WaitFill(1));
-    // The first loss after the recovery is reported again.
+    // The first loss after the recovery is reported again; with detection
+    // stopped the mould stays free.
+    gpWin->m_DetectState = DetectState::Stopped;
+    gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 0);
+    gpControlIO->IOFlashOut();
+    ASSERT_TRUE(WaitClamp(false));
     CameraCheck(0);
     EXPECT_EQ(gLost, 2);
+    EXPECT_TRUE(HasRecord(Lan(332).arg(2).arg(1)));
+    EXPECT_EQ(LossRecords(), 2);
+    EXPECT_EQ(gpControlIO->IOState(1, OutputIndex::ClampInterlock), 0);
+    QThread::msleep(200);
+    EXPECT_EQ(BoardSetOutputs(nullptr) & 1, 0);
+}
+
+TEST_F(CameraTest, TriggerModeDeliversOneFramePerTriggerFile)
+{
+    for (const char* family : {"mindvision", "mvs"}) {
+        SCOPED_TRACE(family);
+        TestEnv::resetGlobals();
+        TestEnv::freshInstall();
+        gRoot = QDir::currentPath() + QStringLiteral("/simcams");
+        MakeCam(0, "SIMSERIAL0A", 64, 48, {"nonoise", "fps=50"});
+        SetParamField("system5", 11, 1);   // external trigger
+        Family(family);
+        ClearFill();
+        Start();
+        ASSERT_EQ(numCamera, 1);
+        ASSERT_EQ(gpWPara->m_UseExternalTrigger, 1);
+        EXPECT_FALSE(WaitFill(0, 400)) << "a frame without a trigger";
+        for (int k = 0; k < 3; ++k) {
+            const int level = 40 + 60 * k;
+            QImage img(64, 48, QImage::Format_RGB888);
+            img.fill(qRgb(level, level, level));
+            ASSERT_TRUE(img.save(CamDir(0) + "/frame.png"));
+            ClearFill();
+            WriteFile(CamDir(0) + "/trigger", "");
+            ASSERT_TRUE(WaitFill(0)) << "trigger " << k;
+            EXPECT_FALSE(QFile::exists(CamDir(0) + "/trigger"));
+            {
+                QMutexLocker lock(pMutex);
+                const unsigned char* f = View(0)->m_CaptureFrame;
+                int wrong = 0;
+                for (int i = 0; i < 64 * 48; ++i)
+                    wrong += f[i] != level;
+                EXPECT_EQ(wrong, 0) << "trigger " << k;
+                isImageFill[0] = false;
+            }
+            EXPECT_FALSE(WaitFill(0, 300)) << "a second frame for trigger " << k;
+        }
+    }
+}
+
+TEST_F(CameraTest, MindVisionSensorWindowReachesTheCaptureBuffer)
+{
+    struct Row {
+        int w, h;
+        int expectW, expectH;   // -1: preset 10 of the camera's list
+    };
+    const Row rows[] = {{2592, 1944, -1, -1}, {1280, 1024, 1120, 840}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.w);
+        TestEnv::resetGlobals();
+        TestEnv::freshInstall();
+        gRoot = QDir::currentPath() + QStringLiteral("/simcams");
+        MakeCam(0, "SIMSERIAL0A", r.w, r.h, {"nonoise", "fps=5"});
+        Family("mindvision");
+        ClearFill();
+        Start();   // grey, cropping on
+        ASSERT_EQ(gisCut, 1);
+        ASSERT_EQ(numCamera, 1);
+        if (r.expectW < 0) {
+            EXPECT_EQ(gImageResolution.index, 10);
+            EXPECT_EQ(gImageW, gImageResolution.width);
+            EXPECT_EQ(gImageH, gImageResolution.height);
+            EXPECT_LT(gImageW, r.w);
+            EXPECT_LT(gImageH, r.h);
+        } else {
+            EXPECT_EQ(gImageW, r.expectW);
+            EXPECT_EQ(gImageH, r.expectH);
+        }
+        ASSERT_TRUE(WaitFill(0, 5000));
+        // The window centred on the sensor; grey below 2048 pixels is turned over.
+        const QImage pic = Picture(r.w, r.h, false);
+        const int x0 = (r.w - gImageW) / 2, y0 = (r.h - gImageH) / 2;
+        const bool flipped = r.w < 2048;
+        QMutexLocker lock(pMutex);
+        const unsigned char* f = View(0)->m_CaptureFrame;
+        long wrong = 0;
+        for (int y = 0; y < gImageH; ++y) {
+            const uchar* row = pic.constScanLine(y0 + (flipped ? gImageH - 1 - y : y));
+            for (int x = 0; x < gImageW; ++x)
+                wrong += f[static_cast<size_t>(y) * gImageW + x] != row[(x0 + x) * 3];
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(CameraTest, MindVisionRecoveryRestartsInterfacesAndChecksSerials)
