@@ -2,6 +2,7 @@
 
 #include "core/geometry.h"
 #include "core/lanstr.h"
+#include "core/netreport.h"
 #include "core/wizardpara_sql.h"
 #include "kit/kitglobals.h"
 #include "kit/warnbox.h"
@@ -259,6 +260,8 @@ void CammerSingleton::SaveDatatoFile(QSqlQuery& query)
         for (int r = count; r < kMaxRoi; ++r)
             ParamSql::Delete(query, table, RoiName(d, r));
     }
-    transaction.Commit();
-    // The region report per detection to the network service follows once the service is in.
+    if (!transaction.Commit())
+        return;
+    for (int d = 0; d < kRoiDetects; ++d)
+        NetReport::Regions(m_Camera, d);
 }

@@ -3,6 +3,7 @@
 
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
+#include "core/netreport.h"
 #include "core/wizardpara.h"
 #include "screens/mojuwizard.h"
 
@@ -49,6 +50,7 @@ void MoJuWizard::InsertRecord(QString text)
     const QDateTime now = QDateTime::currentDateTime();
     const QString time = now.toString(QStringLiteral("hh.mm.ss"));
     const QString level = LevelText(m_LoginLevel);
+    NetReport::Record(now, level, text);   // before the row, whether or not it lands
     QSqlQuery q(m_DbRecord);
     q.prepare(QStringLiteral("INSERT INTO RECORD (recordtime, recordpassword, remarks) VALUES (?, ?, ?)"));
     q.addBindValue(time);

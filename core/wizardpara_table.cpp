@@ -4,6 +4,7 @@
 #include "core/wizardpara.h"
 
 #include "core/lanstr.h"
+#include "core/netreport.h"
 #include "core/password.h"
 #include "core/wizardpara_sql.h"
 
@@ -325,8 +326,8 @@ void WizardPara::SaveDatatoFile(QSqlQuery& queryIn)
         SaveChkDBItem(queryIn, KeyName(key));
         ParamSql::Update(queryIn, kTable, KeyName(key), RowText(*this, key));
     }
-    transaction.Commit();
-    // The parameter report to the network service follows once the service is in.
+    if (transaction.Commit())
+        NetReport::Param();
 }
 
 void WizardPara::LoadDatafromFile(QSqlQuery& queryIn, QSqlQuery& queryT, int* mouldSide)

@@ -19,9 +19,10 @@ void ccJSON_AddItemToObject(cJSON* object, const char* name, long value)
 
 void ccJSON_AddItemToObject(cJSON* object, const char* name, const QString& value)
 {
-    // cJSON copies the text, so the temporary may go right after.
-    const QByteArray latin = value.toLatin1();
-    cJSON_AddItemToObject(object, name, cJSON_CreateString(latin.constData()));
+    // Latin-1 ("?" for the rest), each character carried as UTF-8 so that the
+    // printed body stays valid UTF-8. cJSON copies the text.
+    const QByteArray utf8 = QString::fromLatin1(value.toLatin1()).toUtf8();
+    cJSON_AddItemToObject(object, name, cJSON_CreateString(utf8.constData()));
 }
 
 void ccJSON_AddItemToObject(cJSON* object, const char* name, const std::string& value)

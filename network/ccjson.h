@@ -9,6 +9,6 @@
 
 void ccJSON_AddItemToObject(cJSON* object, const char* name, const char* value);
 void ccJSON_AddItemToObject(cJSON* object, const char* name, long value);
-// The value's Latin-1 bytes ("?" for what Latin-1 cannot hold).
+// The value taken as Latin-1 ("?" for what Latin-1 cannot hold), as UTF-8.
 void ccJSON_AddItemToObject(cJSON* object, const char* name, const QString& value);
 void ccJSON_AddItemToObject(cJSON* object, const char* name, const std::string& value);

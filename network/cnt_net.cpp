@@ -44,6 +44,7 @@ CNT_Net::CNT_Net(QObject* parent)
     m_NetCard.m_HostName = getNetHostName();
     m_NetCard.m_Mac = getNetMac();
     m_Started = false;
+    InstallNetReportHooks(true);
 
     if (!ReadSwitch())
         return;
@@ -74,12 +75,15 @@ CNT_Net::CNT_Net(QObject* parent)
     m_ServerChanged = false;
 
     m_Writer = std::make_unique<ShareWriter>();
+    InitManualStop();
+    InitStatistics();
     m_Started = true;
     getWhichSend();
 }
 
 CNT_Net::~CNT_Net()
 {
+    InstallNetReportHooks(false);
     if (m_SendThread) {
         m_SendThread->stop();
         delete m_SendThread;

@@ -3,6 +3,7 @@
 // the loopback interface, frames and queues the reports, reads the client's
 // replies, shares live frames with it and supervises it.
 
+#include "network/cnt_records.h"
 #include "network/netcard.h"
 #include "network/replycutter.h"
 #include "network/sendtype.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QRecursiveMutex>
 #include <QSize>
 #include <QStringList>
 #include <QTcpServer>
@@ -20,6 +22,7 @@
 
 #include <cjson/cJSON.h>
 
+struct param_roi;
 class CNT_Thread;
 class QProcess;
 class QSqlQuery;
@@ -43,6 +46,8 @@ public:
     QVector<int> m_AlarmDurations;
     bool m_ServerChanged = false;
     qint64 m_BindUtc = 0;
+    CNT_Path_ManualStop m_ManualStop;   // under m_StatLock
+    CNT_Path_Statistics m_Statistics;   // under m_StatLock, with m_AlarmDurations
     QMap<int, QString> m_TimerNames;
     QTcpSocket* m_Socket = nullptr;
     QMap<int, void*> m_FrameSources;
@@ -97,6 +102,45 @@ public:
     // GUI thread: writes one frame handed over by the sender.
     void WriteFrame(const QByteArray& bytes, quint64 generation);
 
+    // Message builders. Each returns at once, building, saving and queuing
+    // nothing, when its type is switched off; callers test the reporting
+    // switch and the service's state. Types 5 and 7 may come from the image
+    // archiver's thread.
+    void CNT_SendRecord(const QDateTime& time, const QString& user, const QString& text);
+    void CNT_SendParam();
+    void CNT_SendAlarmPic(const QString& path);
+    void CNT_SendTempPic(const QString& path);
+    void CNT_SendStatistics(const QString& ngImage);
+    void CNT_SendROIParam(int camera, int detection);
+    void CNT_SendManualStop();
+    void CNT_SendDelTempPic(int camera, int detection, const QString& name);
+    void CNT_SendGetProduct();
+    void CNT_SendSaveNgVideo(int camera, int isng);
+    void CNT_SendTelInfo(int detection, int count);
+    void CNT_SendGetRemindList();
+    void CNT_SendStatistics_Once(const QList<param_roi>& list, bool result, int trigger);
+    void CNT_SendCancle();
+
+    // Statistics and the stop record.
+    void InitStatistics();
+    void ChkandAddStaticticsItem(int camera, int detection, int region);
+    void CNT_AddNgTimes(int ms);
+    int CNT_AddCycle();
+    void InitManualStop();
+    // The reset of the service settings box: both files deleted, the stop
+    // record back to its start (an open stop stays open from now), both
+    // records reloaded; one hold of the statistics lock.
+    void CNT_ResetStatistics();
+
+    // The card record is replaced only here, under the statistics lock, since
+    // the archiver's thread reads its host name.
+    void CNT_SetNetCard(const NetCard& card);
+    // The device_id of the messages.
+    QString CNT_DeviceId() const;
+
+    // The statistics lock; the queue lock is taken inside it, never around it.
+    mutable QRecursiveMutex m_StatLock;
+
     // The client we started last (null when none).
     QProcess* client() const { return m_Client; }
 
@@ -133,3 +177,18 @@ public:
     // The frame writer (for tests and the benchmark: waits for a round).
     ShareWriter* writer() const { return m_Writer.get(); }
 };
+
+// The callers' tests: the reporting switch of the record in force is on and
+// the service has started (a null service is not started); and the client is
+// connected too.
+bool CntNetOn();
+bool CntNetConnected();
+
+// The stored data's reports go to the service (installed while one exists).
+void InstallNetReportHooks(bool on);
+
+// The "method" of the alarm-release message: the release state found at the
+// current detection over the cameras in use (5 first, then 4, then 7; 0 for
+// none), and the text of a release state.
+int CNT_ReleaseMethodState();
+const char* CNT_ReleaseMethodText(int state);

@@ -3,10 +3,12 @@
 #include "screens/cammerwidget.h"
 
 #include "core/coreglobals.h"
+#include "core/netreport.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
 #include "screens/mojuwizard.h"
 
+#include <QFileInfo>
 #include <QImage>
 
 #include <algorithm>
@@ -107,7 +109,7 @@ void CammerWidget::SaveIgnorePoint(int d)
     if (!IsComplete() || d < 0 || d >= gDNum || !m_IgnorePoint[d])
         return;
     SaveFrameImage(IgnorePath(m_CamIndex, d), m_IgnorePoint[d], false);
-    // The reporting service is told of the new file once it exists (gpNet).
+    NetReport::TempPic(QFileInfo(IgnorePath(m_CamIndex, d)).absoluteFilePath());
 }
 
 void CammerWidget::DeleteROI(int r)

@@ -31,7 +31,8 @@ TEST(Framing, JsonAddersKeepTheirTypes)
     ccJSON_AddItemToObject(o, "s", std::string("std"));
     EXPECT_STREQ(cJSON_GetObjectItem(o, "c")->valuestring, "text");
     EXPECT_EQ(cJSON_GetObjectItem(o, "n")->valueint, 42);
-    EXPECT_STREQ(cJSON_GetObjectItem(o, "q")->valuestring, "caf\xe9 ?");
+    // Latin-1, each character as UTF-8: the printed body stays valid UTF-8.
+    EXPECT_STREQ(cJSON_GetObjectItem(o, "q")->valuestring, "caf\xc3\xa9 ?");
     EXPECT_STREQ(cJSON_GetObjectItem(o, "s")->valuestring, "std");
     cJSON_Delete(o);
 }
