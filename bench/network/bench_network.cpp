@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -201,7 +202,12 @@ int main(int argc, char** argv)
     const int writtenBefore = gpNet->writer()->written();
     clock.start();
     timer.start(kTickMs);
-    WaitFor([&] { return clock.elapsed() >= seconds * 1000LL; }, seconds * 1000 + 1000);
+    {
+        // The GUI thread idles in its event loop as the program's does.
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     timer.stop();
     const double ranMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     gpNet->writer()->drain();
