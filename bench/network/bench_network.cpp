@@ -106,6 +106,49 @@ std::vector<PeerShare> ReadPeerLog(const QString& path)
     return out;
 }
 
+// Runs the GUI-thread tick for `seconds` and returns its periods (ms).
+std::vector<double> RunTick(std::vector<std::vector<unsigned char>>& canvases, int seconds)
+{
+    std::vector<double> periods;
+    periods.reserve(static_cast<size_t>(seconds) * 1000 / kTickMs + 16);
+    QElapsedTimer clock;
+    qint64 last = -1;
+    unsigned tick = 0;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (last >= 0)
+            periods.push_back(static_cast<double>(now - last) / 1e6);
+        last = now;
+        // A band of one canvas, in turn: each canvas changes every 8 ticks.
+        const int c = static_cast<int>(tick % kShares);
+        const int band = static_cast<int>((tick / kShares) % (kH / kBand));
+        std::memset(canvases[c].data() + static_cast<size_t>(band) * kBand * kW * 4, static_cast<int>(tick & 0xff),
+                    static_cast<size_t>(kBand) * kW * 4);
+        ++tick;
+        timer.start(kTickMs);
+    });
+    clock.start();
+    timer.start(kTickMs);
+    {
+        // The GUI thread idles in its event loop as the program's does.
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    timer.stop();
+    return periods;
+}
+
+void PrintPeriods(const char* what, const std::vector<double>& periods)
+{
+    std::printf("%s: %zu periods, median %.2f ms, p99 %.2f ms, max %.2f ms\n", what, periods.size(),
+                Percentile(periods, 0.5), Percentile(periods, 0.99),
+                periods.empty() ? 0.0 : *std::max_element(periods.begin(), periods.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -154,6 +197,10 @@ int main(int argc, char** argv)
     }
     gpNet->CNT_FirstInit();
 
+    // The same tick with no client, so no share written: what the machine
+    // itself gives.
+    const std::vector<double> baseline = RunTick(canvases, quick ? 1 : seconds);
+
     const QString peerLog = QDir::currentPath() + QStringLiteral("/netpeer.log");
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -177,38 +224,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The GUI-thread tick.
-    std::vector<double> periods;
-    periods.reserve(static_cast<size_t>(seconds) * 1000 / kTickMs + 16);
-    QElapsedTimer clock;
-    qint64 last = -1;
-    unsigned tick = 0;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (last >= 0)
-            periods.push_back(static_cast<double>(now - last) / 1e6);
-        last = now;
-        // A band of one canvas, in turn: each canvas changes every 8 ticks.
-        const int c = static_cast<int>(tick % kShares);
-        const int band = static_cast<int>((tick / kShares) % (kH / kBand));
-        std::memset(canvases[c].data() + static_cast<size_t>(band) * kBand * kW * 4, static_cast<int>(tick & 0xff),
-                    static_cast<size_t>(kBand) * kW * 4);
-        ++tick;
-        timer.start(kTickMs);
-    });
     const int writtenBefore = gpNet->writer()->written();
+    QElapsedTimer clock;
     clock.start();
-    timer.start(kTickMs);
-    {
-        // The GUI thread idles in its event loop as the program's does.
-        QEventLoop loop;
-        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    timer.stop();
+    const std::vector<double> periods = RunTick(canvases, seconds);
     const double ranMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     gpNet->writer()->drain();
     const int written = gpNet->writer()->written() - writtenBefore;
@@ -224,9 +243,8 @@ int main(int argc, char** argv)
 
     std::printf("network benchmark (%s): %d shares of %dx%d at 20 fps, %.1f s\n", quick ? "short form" : "full", kShares, kW, kH,
                 ranMs / 1000.0);
-    std::printf("GUI-thread tick of %d ms (re-armed single shot): %zu periods, median %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                kTickMs, periods.size(), Percentile(periods, 0.5), Percentile(periods, 0.99),
-                periods.empty() ? 0.0 : *std::max_element(periods.begin(), periods.end()));
+    PrintPeriods("GUI-thread tick of 3 ms (re-armed single shot), no client (baseline)", baseline);
+    PrintPeriods("GUI-thread tick of 3 ms (re-armed single shot), 8 shares served", periods);
     std::printf("share frames written by the worker: %d (%.1f per share per second)\n", written,
                 written / (ranMs / 1000.0) / kShares);
     bool ok = written > 0 && static_cast<int>(read.size()) == kShares;
