@@ -231,8 +231,9 @@ TEST_F(Shares, TickStampsTheCanvasAsADirectTextDrawWould)
             const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
             worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
             inked += qGreen(b) > 100 ? 1 : 0;
-            if (y < h - 100)
+            if (y < h - 100) {
                 ASSERT_EQ(a, qRgb(40, 40, 40)) << x << "," << y;
+            }
         }
     EXPECT_GT(inked, 500);   // the reference has text to compare with
     EXPECT_LE(worst, 2);
