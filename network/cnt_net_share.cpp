@@ -11,6 +11,8 @@
 #include "screens/screensglobals.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <cerrno>
@@ -44,6 +46,32 @@ int GetSegment(key_t key, int size)
     if (old != -1)
         shmctl(old, IPC_RMID, nullptr);
     return shmget(key, static_cast<size_t>(size), IPC_CREAT | IPC_EXCL | 0600);
+}
+
+// The time stamp of the band along the bottom edge of a canvas of `size`,
+// as antialiased green text on transparency, and where it goes.
+struct Stamp {
+    QImage image;
+    QPoint at;
+};
+
+Stamp MakeStamp(QSize size, const QString& text)
+{
+    QFont f(QStringLiteral("wqy-microhei"));
+    f.setPixelSize(50);
+    const QRect band(0, size.height() - 100, size.width(), 100);
+    const QRect box = QFontMetrics(f).boundingRect(band, Qt::AlignRight | Qt::AlignVCenter, text).adjusted(-4, -4, 4, 4) & band;
+    Stamp s;
+    if (box.isEmpty())
+        return s;
+    s.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+    s.image.fill(Qt::transparent);
+    s.at = box.topLeft();
+    QPainter p(&s.image);
+    p.setFont(f);
+    p.setPen(Qt::green);
+    p.drawText(band.translated(-box.topLeft()), Qt::AlignRight | Qt::AlignVCenter, text);
+    return s;
 }
 
 }  // namespace
@@ -188,7 +216,11 @@ void CNT_Net::ShareTick()
 
     std::vector<ShareWriter::Item> round;
     if (gpWPara->m_CntNetVideoType == CntNetVideoType::CameraImage) {
-        const QString stamp = NetClock::nowLocal().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss "));
+        const QString text = NetClock::nowLocal().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss "));
+        // The stamp is laid out and rasterised once per tick and size, then
+        // only blended onto each canvas: eight text draws took milliseconds
+        // of the GUI thread.
+        QHash<QSize, Stamp> stamps;
         for (auto it = m_VideoShares.constBegin(); it != m_VideoShares.constEnd(); ++it) {
             void* canvas = m_FrameSources.value(it.key(), nullptr);
             if (!canvas || it->shmid == -1 || it->semid == -1)
@@ -196,13 +228,10 @@ void CNT_Net::ShareTick()
             const QSize src = m_ShareSource.value(it.key(), QSize(it->width, it->height));
             const int stride = src.width() * 4;
             QImage img(static_cast<uchar*>(canvas), src.width(), src.height(), stride, QImage::Format_RGB32);
-            {
+            const Stamp& st = stamps.contains(src) ? stamps[src] : (stamps[src] = MakeStamp(src, text));
+            if (!st.image.isNull()) {
                 QPainter p(&img);
-                QFont f(QStringLiteral("wqy-microhei"));
-                f.setPixelSize(50);
-                p.setFont(f);
-                p.setPen(Qt::green);
-                p.drawText(QRect(0, img.height() - 100, img.width(), 100), Qt::AlignRight | Qt::AlignVCenter, stamp);
+                p.drawImage(st.at, st.image);
             }
             round.push_back({*it, canvas, stride, QImage()});
         }

@@ -4,7 +4,12 @@
 #include "network/cnt_semaphore.h"
 #include "network/sharewriter.h"
 
+#include <QFont>
 #include <QJsonObject>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
 
@@ -192,4 +197,44 @@ TEST_F(Shares, HeldSemaphoreIsSkippedAndFreedOnDisconnection)
     NetPeer again;
     Connect(again);
     EXPECT_TRUE(gpNet->CNT_UpdateMemory(0, canvas.data()));
+}
+
+TEST_F(Shares, TickStampsTheCanvasAsADirectTextDrawWould)
+{
+    gpWPara->m_CntNetVideoType = 2;
+    const QDateTime at = QDateTime::fromString(QStringLiteral("2024-03-05 07:08:09"), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    NetClock::setSource([at] { return at; });
+    Start();
+    const int w = 640, h = 240;
+    std::vector<unsigned char> canvas(static_cast<size_t>(w) * h * 4, 40);
+    gpNet->CNT_AddUseMemory(0, w, h, canvas.data());
+    NetPeer peer;
+    Connect(peer);
+    gpNet->ShareTick();
+    gpNet->writer()->drain();
+    EXPECT_EQ(gpNet->writer()->written(), 1);
+
+    QImage want(w, h, QImage::Format_RGB32);
+    want.fill(QColor(40, 40, 40));
+    {
+        QPainter p(&want);
+        QFont f(QStringLiteral("wqy-microhei"));
+        f.setPixelSize(50);
+        p.setFont(f);
+        p.setPen(Qt::green);
+        p.drawText(QRect(0, h - 100, w, 100), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("2024-03-05 07:08:09 "));
+    }
+    const QImage got(canvas.data(), w, h, w * 4, QImage::Format_RGB32);
+    int worst = 0, inked = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            inked += qGreen(b) > 100 ? 1 : 0;
+            if (y < h - 100) {
+                ASSERT_EQ(a, qRgb(40, 40, 40)) << x << "," << y;
+            }
+        }
+    EXPECT_GT(inked, 500);   // the reference has text to compare with
+    EXPECT_LE(worst, 2);
 }
