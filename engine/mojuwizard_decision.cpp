@@ -5,6 +5,7 @@
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
+#include "engine/alsatools.h"
 #include "engine/engineglobals.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
@@ -90,8 +91,11 @@ void MoJuWizard::CheckNG()
             // Network reports of a final NG go here: CNT_SendSaveNgVideo(1, 1),
             // CNT_SendTelInfo(k, failing regions), ChkandAddStaticticsItem per
             // failing region, CNT_SendStatistics("null").
-            if (gpWPara->m_EnableScreenAlert) {
-                // Alarm sound: stop request false, loop = !pulse, RunAudio("alarm.wav").
+            if (gpWPara->m_EnableScreenAlert && m_ALSATools) {
+                // Looped until the release stops it; once in pulse mode.
+                m_ALSATools->m_StopRequested = false;
+                m_ALSATools->m_Loop = !pulse;
+                m_ALSATools->RunAudio(QStringLiteral("alarm.wav"));
             }
         }
         if (pulse) {
@@ -276,8 +280,10 @@ void MoJuWizard::LeaveAlarm(int k)
         product(f == SystemFunction::Standard || f == SystemFunction::AutoParts);
     // Release report to the network service: CNT_AddNgTimes(now - m_AlarmStartMs),
     // CNT_SendSaveNgVideo(1, 0), CNT_SendCancle().
-    if (gpWPara->m_EnableScreenAlert) {
-        // Alarm sound: set the stop request when it plays, then ask its thread to quit.
+    if (gpWPara->m_EnableScreenAlert && m_ALSATools) {
+        if (m_ALSATools->isRunning())
+            m_ALSATools->m_StopRequested = true;
+        m_ALSATools->quit();
     }
 }
 

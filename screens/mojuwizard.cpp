@@ -3,8 +3,10 @@
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
+#include "engine/alsatools.h"
 #include "engine/cameraglobals.h"
 #include "engine/engineglobals.h"
+#include "engine/savefialimagethread.h"
 #include "kit/choosebox.h"
 #include "kit/colorbutton.h"
 #include "kit/kitglobals.h"
@@ -190,7 +192,8 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 18. One camera fills the screen; several share it.
     m_CurCammer = numCamera == 1 ? 0 : numCamera;
 
-    // 19. The alarm-sound player is made here (its own work lands separately).
+    // 19. Alarm sound player.
+    m_ALSATools = new ALSATools(this);
 
     // 20. Pages and panels: the side bar now; the others come with their screens.
     m_DrawROIWidget = new DrawROIWidget(this);
@@ -229,6 +232,10 @@ MoJuWizard::MoJuWizard(QWidget* parent)
 
     // 25. NG/OK image slots of the cameras in use.
     MakeImageSlots();
+
+    // 26. The archiver starts once its slots and folders exist.
+    gpSaveFialImageThread = new SaveFialImageThread();
+    gpSaveFialImageThread->start(QThread::InheritPriority);
 
     m_ShowTimer = MakeTimer(this);
     m_OutNGTimer = MakeTimer(this);
@@ -522,9 +529,8 @@ void MoJuWizard::MakeImageFolders()
     for (int c = 1; c <= numCamera; ++c) {
         for (int d = 1; d <= 8; ++d) {
             m_FailImageState[c - 1][d - 1] = 0;
-            const QString base = QStringLiteral("%1//camera%2//detect%3//").arg(QStringLiteral("./alarmimage")).arg(c).arg(d);
-            m_AlarmImageDir[c - 1][d - 1][0] = QDir(base + QStringLiteral("NG"));
-            m_AlarmImageDir[c - 1][d - 1][1] = QDir(base + QStringLiteral("OK"));
+            m_AlarmImageDir[c - 1][d - 1][0] = QDir(SaveFialImageThread::FolderPath(c - 1, d - 1, 0));
+            m_AlarmImageDir[c - 1][d - 1][1] = QDir(SaveFialImageThread::FolderPath(c - 1, d - 1, 1));
             for (int k = 0; k < 2; ++k)
                 if (!m_AlarmImageDir[c - 1][d - 1][k].exists())
                     QDir().mkpath(m_AlarmImageDir[c - 1][d - 1][k].path());

@@ -3,6 +3,7 @@
 #include "core/coreglobals.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
+#include "engine/savefialimagethread.h"
 #include "kit/choosebox.h"
 #include "kit/kitglobals.h"
 #include "kit/warnbox.h"
@@ -181,6 +182,11 @@ bool WaitHolder(int pid)
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+QString soundDir()
+{
+    return QDir::tempPath() + QStringLiteral("/mmsound-%1").arg(QCoreApplication::applicationPid());
+}
+
 QString programLogDir()
 {
     return gRoot + QStringLiteral("/install1/cnt_net/cnt_log_app");
@@ -200,6 +206,13 @@ QStringList programLog()
 
 void resetGlobals()
 {
+    // The archiver reads the slots freed below.
+    if (gpSaveFialImageThread) {
+        gpSaveFialImageThread->requestInterruption();
+        gpSaveFialImageThread->wait();
+        delete gpSaveFialImageThread;
+        gpSaveFialImageThread = nullptr;
+    }
     delete gpNet;   // frees its shares
     gpNet = nullptr;
     if (gpWin) {

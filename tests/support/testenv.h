@@ -52,6 +52,10 @@ QString programLogDir();
 // The lines of the program log written so far.
 QStringList programLog();
 
+// The folder of this program's sound device: its ALSA configuration
+// ("asound.conf") and the files the "default" device writes.
+QString soundDir();
+
 // Removes this program's scratch installation folders (at the end of a run).
 void removeScratch();
 

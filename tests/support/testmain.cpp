@@ -38,6 +38,19 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
 
+    // Sound goes to files of this program's own, never to a sound card:
+    // "default" is a file device writing out-<rate>-<channels>-<bits>.raw.
+    const QString soundDir = TestEnv::soundDir();
+    QDir().mkpath(soundDir);
+    {
+        QFile f(soundDir + QStringLiteral("/asound.conf"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(QStringLiteral("pcm.!default {\n  type file\n  slave.pcm \"mmnull\"\n  file \"%1/out-%r-%c-%b.raw\"\n"
+                                   "  format \"raw\"\n}\npcm.mmnull { type null }\n")
+                        .arg(soundDir).toUtf8());
+    }
+    qputenv("ALSA_CONFIG_PATH", (soundDir + QStringLiteral("/asound.conf")).toLocal8Bit());
+
 #ifdef MM_TEST_NO_WIDGETS
     QCoreApplication app(argc, argv);
 #else
@@ -69,6 +82,7 @@ int main(int argc, char** argv)
 
     const int rc = RUN_ALL_TESTS();
     QFile::remove(config);
+    QDir(soundDir).removeRecursively();
     TestEnv::removeScratch();
     return rc;
 }
