@@ -420,7 +420,6 @@ bool MoJuWizard::Dispatch(int j, bool newFrame[8])
     const int f = gpWPara->m_SystemFunction;
     const int count = TwoSided() ? 2 : gDNum;
     bool taken = false;
-    bool go = true;
     for (int d = 0; d < count && d < 8; ++d) {
         const int e = TwoSided() && m_MouldSide == 0 ? d + 2 : d;
         if (!gpWPara->m_DetectEnable[e] || m_DelayTimer[d]->isActive())
@@ -462,15 +461,14 @@ bool MoJuWizard::Dispatch(int j, bool newFrame[8])
                 newFrame[c] = false;
             m_DelayLeft[d] = 0;
             TimerUp(d);
-            if (m_DetectState == DetectState::Stopped || Multi()) {
-                go = false;
-                break;
-            }
+            // Polling stops here; a chain the decision set stays for the next tick.
+            if (m_DetectState == DetectState::Stopped || Multi())
+                return false;
         }
     }
     m_NextTrigInput = -1;
     update();
-    return go;
+    return true;
 }
 
 void MoJuWizard::TimerCheckInput0() { m_CheckInputTimer[0]->stop(); CheckInput(0); }

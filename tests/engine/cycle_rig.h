@@ -12,6 +12,7 @@
 #include "engine/cammerrecongnize.h"
 #include "engine/engineglobals.h"
 #include "kit/colorbutton.h"
+#include "kit/combobox.h"
 #include "kit/modalhook.h"
 #include "platform/sysaction.h"
 #include "screens/cammerwidget.h"
