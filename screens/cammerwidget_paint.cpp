@@ -73,7 +73,8 @@ void CammerWidget::TimerShowAlarm()
 
 namespace {
 
-// Whole RGB32 pixels inside an image box whose mask byte is set.
+// Whole RGB32 pixels inside an image box whose mask byte is set (the ignored
+// byte stays 0xff, as RGB32 wants it).
 void Overlay(unsigned char* canvas, const unsigned char* map, const QRect& box, quint32 colour)
 {
     if (!map)
@@ -178,12 +179,12 @@ void CammerWidget::paintEvent(QPaintEvent*)
     if (liveAlarm && m_AlarmShow == AlarmShow::Defects)
         for (int r = 0; r < set->m_RoiCount[d] && r < kMaxRoi; ++r)
             if (!m_RoiOk[d][r])
-                Overlay(m_ShowRgb, m_DefectMap, BoxOf(set, d, r), 0x00FF0000u);
+                Overlay(m_ShowRgb, m_DefectMap, BoxOf(set, d, r), 0xFFFF0000u);
     if (tmpl)
         for (int r = 0; r < set->m_RoiCount[d] && r < kMaxRoi; ++r)
-            Overlay(m_ShowRgb, m_IgnorePoint[d], BoxOf(set, d, r), 0x0000FFFFu);
+            Overlay(m_ShowRgb, m_IgnorePoint[d], BoxOf(set, d, r), 0xFF00FFFFu);
     if (m_TestShown && m_SelRoi >= 0 && m_SelRoi < kMaxRoi)
-        Overlay(m_ShowRgb, m_DefectMap, BoxOf(set, d, m_SelRoi), 0x0000FFFFu);
+        Overlay(m_ShowRgb, m_DefectMap, BoxOf(set, d, m_SelRoi), 0xFF00FFFFu);
     p.drawImage(rect(), m_ShowImage);
 
     bool annotate;

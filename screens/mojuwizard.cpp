@@ -211,8 +211,10 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     m_RunTimer = MakeTimer(this, true);
     m_InCheckTimer = MakeTimer(this);
     m_DrawHintTimer = MakeTimer(this);
-    for (auto& t : m_DelayTimer)
+    for (auto& t : m_DelayTimer) {
         t = MakeTimer(this);
+        t->setTimerType(Qt::PreciseTimer);   // a delay of D tenths ends D x 100 ms after its dispatch
+    }
     connect(m_RunTimer, &QTimer::timeout, this, &MoJuWizard::Run);
     connect(m_InCheckTimer, &QTimer::timeout, this, &MoJuWizard::InCheck);
     connect(m_DrawHintTimer, &QTimer::timeout, this, &MoJuWizard::SlotDrawHint);
