@@ -21,6 +21,8 @@
 
 #include <cstring>
 
+#include <opencv2/core.hpp>
+
 namespace {
 
 bool PulseMode()
@@ -88,10 +90,10 @@ void MoJuWizard::Run()
             std::memcpy(work, v->m_CaptureFrame, static_cast<size_t>(gColorLen));
             isImageFill[slot] = false;
         }
-        unsigned long long sum = 0;
-        for (int i = 0; i < gImageLen; ++i)
-            sum += work[i];
-        v->m_Brightness = gImageLen > 0 ? static_cast<int>(sum / static_cast<unsigned long long>(gImageLen)) : 0;
+        // The first gImageLen bytes, as unsigned bytes (a quarter of a colour frame).
+        v->m_Brightness = gImageLen > 0
+                              ? static_cast<int>(cv::sum(cv::Mat(1, gImageLen, CV_8UC1, work))[0] / gImageLen)
+                              : 0;
         if (gpWPara->m_UseExternalTrigger)
             m_TrigImage |= 1 << j;
         m_FrameCount[j] += 1;

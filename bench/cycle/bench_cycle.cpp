@@ -132,13 +132,15 @@ int Run(int cams, int cycles)
 
     // Processing: the mould detection evaluated and decided, to its clamp release.
     std::vector<double> proc, delay, tick;
-    for (int i = 0; i < cycles; ++i) {
+    // The first cycles load the fonts of the result images: not counted.
+    for (int i = -3; i < cycles; ++i) {
         gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 1);
         w->m_CamMask[1] = (1 << cams) - 1;
         w->m_DelayLeft[1] = 0;
         const auto t0 = Clock::now();
         w->TimerUp(1);   // evaluation, decision and the IOFlashOut of the release
-        proc.push_back(Ms(Clock::now() - t0));
+        if (i >= 0)
+            proc.push_back(Ms(Clock::now() - t0));
         if (gpControlIO->IOState(1, OutputIndex::ClampInterlock) != 0) {
             std::printf("cycle %d: the clamp was not released\n", i);
             return 1;
