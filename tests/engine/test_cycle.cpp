@@ -27,6 +27,7 @@ double FirstAt(const std::vector<OutFrame>& f, double from, int o, int level)
 TEST_F(CycleTest, StandardOkCycleCountsDownBothDelaysAndReleasesEjectorThenClamp)
 {
     Start();
+    ASSERT_FALSE(HasFatalFailure());
     Mode(SystemFunction::Standard, true);
     gpWPara->m_TrigInDelay[0] = 3;
     gpWPara->m_TrigInDelay[1] = 4;
@@ -61,6 +62,7 @@ TEST_F(CycleTest, StandardOkCycleCountsDownBothDelaysAndReleasesEjectorThenClamp
 TEST_F(CycleTest, MouldNgIsRedetectedThenAlarmsAndReDetectedEndsIt)
 {
     Start();
+    ASSERT_FALSE(HasFatalFailure());
     gpWPara->m_FrontAutoCheckTime = 2;
     gPicNumNG = 2;
     for (int i = 0; i < 3; ++i) {
@@ -124,6 +126,7 @@ TEST_F(CycleTest, MouldNgIsRedetectedThenAlarmsAndReDetectedEndsIt)
 TEST_F(CycleTest, PulseModeHoldsClampAndAlarmForTheMouldPulseAndGoesOn)
 {
     Start();
+    ASSERT_FALSE(HasFatalFailure());
     gpWPara->m_OkNgPulse = 1;
     gpWPara->m_MoldPulse = 6;
     gpWPara->m_FrontAutoCheckTime = 2;   // no re-detection in pulse mode
@@ -147,6 +150,7 @@ TEST_F(CycleTest, PulseModeHoldsClampAndAlarmForTheMouldPulseAndGoesOn)
 TEST_F(CycleTest, StartAndStopWithAndWithoutTheClampKept)
 {
     Start();
+    ASSERT_FALSE(HasFatalFailure());
     for (const int keep : {0, 1}) {
         SCOPED_TRACE(keep);
         gpWPara->m_EnableStopMold = keep;
@@ -177,6 +181,7 @@ TEST_F(CycleTest, StartAndStopWithAndWithoutTheClampKept)
 TEST_F(CycleTest, CutOnTimeAssertsTheClampAgainAfterTheMouldPulse)
 {
     Start();
+    ASSERT_FALSE(HasFatalFailure());
     gpWPara->m_IsCutOnTime = 1;
     gpWPara->m_MoldPulse = 5;
     gpWPara->m_TrigInDelay[1] = 2;   // the start's assertion reaches the board
@@ -191,6 +196,7 @@ TEST_F(CycleTest, CutOnTimeAssertsTheClampAgainAfterTheMouldPulse)
 TEST_F(CycleTest, InputTimeOutHoldsTheClampAndTheNextStartHidesTheNotice)
 {
     Start();
+    ASSERT_FALSE(HasFatalFailure());
     gpWPara->m_InputTimeoutLen = 1;
     m_Board.Pulse(1);
     ASSERT_TRUE(m_Board.WaitBit(OutputIndex::ClampInterlock, 0, 2000));

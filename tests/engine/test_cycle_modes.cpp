@@ -20,9 +20,13 @@ protected:
     void Alarm(int cams, std::initializer_list<int> ng)
     {
         Start(cams);
+        if (HasFatalFailure())
+            return;
         gPicNumNG = 5;
         for (int k : ng)
             Show(k, true);
+        if (HasFatalFailure())
+            return;
         RaiseAlarm(this, w, m_Board);
     }
 };
@@ -42,6 +46,7 @@ TEST_F(ReleaseTest, ReDetectedAssertsTheInterlockOfTheDetection)
         {SystemFunction::Standard, true, 0, 0, 1},
     };
     Alarm(1, {0});
+    ASSERT_FALSE(HasFatalFailure());
     for (const Row& r : rows) {
         SCOPED_TRACE(r.detect);
         gpWPara->m_MoldSide = 2;
@@ -64,6 +69,7 @@ TEST_F(ReleaseTest, ReDetectedAssertsTheInterlockOfTheDetection)
 TEST_F(ReleaseTest, DontDetectThisForOneCameraAndForAll)
 {
     Alarm(2, {0, 1});
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(w->m_CurCammer, 2);
     // One camera: waived, the other re-detected and still NG.
     w->m_CurCammer = 0;
@@ -92,6 +98,7 @@ TEST_F(ReleaseTest, DontDetectThisForOneCameraAndForAll)
 TEST_F(ReleaseTest, DoorSettingAndLoginGateDontDetectThis)
 {
     Alarm(1, {0});
+    ASSERT_FALSE(HasFatalFailure());
     gpWPara->m_EnableDisarmBeforeOpen = 1;
     m_Asked.clear();
     w->m_DrawROIWidget->SlotNoCheckCur();
@@ -111,6 +118,7 @@ TEST_F(ReleaseTest, DoorSettingAndLoginGateDontDetectThis)
 TEST_F(ReleaseTest, DoorOpenedAndClosedDuringTheAlarm)
 {
     Alarm(1, {0});
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(m_Board.WaitBit(OutputIndex::Alarm, 1, 2000));
     // Closed (its active level) while the door input was low: the tick
     // re-detects; the part is still there.
@@ -130,6 +138,7 @@ TEST_F(ReleaseTest, DoorOpenedAndClosedDuringTheAlarm)
 TEST_F(ReleaseTest, DoorReDetectionWaitsForAnOpenQuestion)
 {
     Alarm(1, {0});
+    ASSERT_FALSE(HasFatalFailure());
     Show(0, false);
     // The question of a release action is open while the door closes.
     bool evaluatedInside = false;
@@ -151,6 +160,7 @@ TEST_F(ReleaseTest, DoorReDetectionWaitsForAnOpenQuestion)
 TEST_F(ReleaseTest, ASourceOtherThanLiveSwitchesTheAlarmOutputOff)
 {
     Alarm(1, {0});
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(m_Board.WaitBit(OutputIndex::Alarm, 1, 2000));
     w->m_DrawROIWidget->m_SourceCombo->setCurrentIndex(ImageSource::RecentNG);
     EXPECT_EQ(gSource, ImageSource::RecentNG);
@@ -160,6 +170,7 @@ TEST_F(ReleaseTest, ASourceOtherThanLiveSwitchesTheAlarmOutputOff)
 TEST_F(CycleTest, MultiDetectRunsItsStepsOnTheirInputsAndChains)
 {
     Start();
+    ASSERT_FALSE(HasFatalFailure());
     WizardPara& p = *gpWPara;
     p.m_DetectNum = 3;
     p.m_DetectStep[0] = 0;
@@ -186,6 +197,7 @@ TEST_F(CycleTest, MultiDetectRunsItsStepsOnTheirInputsAndChains)
 TEST_F(CycleTest, TwoColorRunsTheRightSideOnInput4)
 {
     Start();
+    ASSERT_FALSE(HasFatalFailure());
     gpWPara->m_MoldSide = 2;
     Mode(SystemFunction::TwoColor, false);
     ASSERT_EQ(gDNum, 4);
@@ -206,6 +218,7 @@ TEST_F(CycleTest, ResamplingOpensTheAreaPageOrReturnsToDetectingWhenTheLoginIsRe
             TestEnv::resetGlobals();
         TestEnv::freshInstall();
         Start();
+        ASSERT_FALSE(HasFatalFailure());
         gpWPara->m_IsPswUsed = 1;
         w->m_LoginLevel = LoginLevel::Primary;   // the resample question's login
         QFile::remove("cammer12/template0.bmp");
@@ -240,6 +253,7 @@ TEST_F(CycleTest, ResamplingOpensTheAreaPageOrReturnsToDetectingWhenTheLoginIsRe
 TEST_F(CycleTest, AStalledCameraIsLostAndComesBack)
 {
     Start();
+    ASSERT_FALSE(HasFatalFailure());
     gpWPara->m_TrigInDelay[1] = 2;
     QFile(m_Root + "/cam0/stall").open(QIODevice::WriteOnly);
     ASSERT_TRUE(WaitFor([] { return gisLost != 0; }, 9000));
