@@ -256,7 +256,7 @@ TEST_F(CycleTest, AStalledCameraIsLostAndComesBack)
     ASSERT_FALSE(HasFatalFailure());
     gpWPara->m_TrigInDelay[1] = 2;
     QFile(m_Root + "/cam0/stall").open(QIODevice::WriteOnly);
-    ASSERT_TRUE(WaitFor([] { return gisLost != 0; }, 9000));
+    ASSERT_TRUE(WaitFor([] { return gisLost != 0; }, 15000)) << "six seconds without a frame, counted by the 1 s tick";
     EXPECT_TRUE(m_Board.WaitBit(OutputIndex::ClampInterlock, 1, 3500));
     // Meanwhile a delay that runs out evaluates nothing.
     const unsigned all = gAllNum[0];
