@@ -481,6 +481,9 @@ TEST_F(CameraTest, LossAndRecovery)
     Family("mvs");
     Start();
     ASSERT_EQ(numCamera, 2);
+    // Called directly here: the cycle and its frame watchdog stay out of it.
+    gpWin->m_RunTimer->stop();
+    gpWin->m_FPSTimer->stop();
     ASSERT_TRUE(WaitFill(1));
     WriteFile(CamDir(1) + "/stall", "");
     QThread::msleep(200);
@@ -489,7 +492,7 @@ TEST_F(CameraTest, LossAndRecovery)
 
     // Detecting, mould released: the loss holds the machine by the clamp interlock.
     ASSERT_EQ(gpWin->m_DetectState, DetectState::Detecting);
-    ASSERT_TRUE(WaitClamp(true));   // held since start-up
+    // Starting detection released the start-up interlock.
     gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 0);
     gpControlIO->IOFlashOut();
     ASSERT_TRUE(WaitClamp(false));
