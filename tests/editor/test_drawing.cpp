@@ -47,6 +47,7 @@ TEST_P(DrawRect, MadeOnlyWhenDraggedTenRightAndDownAndTheToolIsReleased)
     EXPECT_TRUE(S().m_Rect[0][0].IsSelected());
     EXPECT_EQ(S().m_OutputPoint[0], 0);
     ExpectMaskMatches(0);
+    EXPECT_EQ(cv::countNonZero(v->m_EditMask[0][0]), v->m_EditMask[0][0].rows * v->m_EditMask[0][0].cols);
     EXPECT_EQ(S().m_Rect[0][0].ImageRect(),
               ShapeGeom::ImageBox(a.x(), a.y(), a.x() + row.dx, a.y() + row.dy, ScreenShapeArea()));
     EXPECT_TRUE(v->m_SliderB->isVisible());
@@ -77,6 +78,9 @@ TEST_F(Editor, CircleIsDrawnWithItsMask)
     EXPECT_EQ(S().m_Circle[0][0].m_Center, QPoint(130, 130));
     EXPECT_EQ(S().m_Circle[0][0].m_Radius1, 30);
     ExpectMaskMatches(0);
+    const cv::Mat& m = v->m_EditMask[0][0];
+    EXPECT_EQ(m.at<uchar>(0, 0), 0);                    // a corner of the box is outside the ring
+    EXPECT_NE(m.at<uchar>(m.rows / 2, m.cols / 2), 0);  // a full disc at the centre
     EXPECT_EQ(w->m_DrawMode, DrawMode::None);
 }
 
@@ -318,6 +322,65 @@ TEST_F(Editor, CornerDraggedTowardsTheOppositeStopsAtTenPixels)
     Release(h - QPoint(200, 0));
     EXPECT_EQ(S().m_Rect[0][0].m_Rect, QRect(QPoint(200, 200), QPoint(210, 260)));
 }
+
+TEST_F(Editor, CircleDraggedFlatKeepsItsRadius)
+{
+    AddCircle(QPoint(300, 250), 40, 20);
+    Select(0);
+    const Circle before = S().m_Circle[0][0];
+    Press(QPoint(340, 290));   // bottom-right control point
+    ASSERT_EQ(v->m_EditState, EditState::Resizing);
+    Move(QPoint(260, 250));    // no width left
+    Release(QPoint(260, 250));
+    EXPECT_EQ(S().m_Circle[0][0].m_Radius1, before.m_Radius1);
+    EXPECT_EQ(S().m_Circle[0][0].m_Center, before.m_Center);
+    Press(QPoint(340, 290));
+    Move(QPoint(360, 310));
+    Release(QPoint(360, 310));
+    EXPECT_EQ(S().m_Circle[0][0].m_Radius1, 50);
+    ExpectMaskMatches(0);
+}
+
+TEST_F(Editor, PolygonVertexFollowsTheFinger)
+{
+    AddPolygon({{200, 200}, {300, 200}, {250, 280}});
+    Select(0);
+    Press(QPoint(300, 200));
+    ASSERT_EQ(v->m_EditState, EditState::Resizing);
+    Move(QPoint(320, 190));
+    Release(QPoint(320, 190));
+    EXPECT_EQ(S().m_Polygon[0][0].m_Points[1], QPoint(320, 190));
+    EXPECT_EQ(v->m_EditState, EditState::Idle);
+    ExpectMaskMatches(0);
+}
+
+struct HoverRow {
+    const char* name;
+    QPoint at;
+    Qt::CursorShape cursor;
+};
+KIT_ROW_PRINTER(HoverRow)
+class Hover : public Editor, public ::testing::WithParamInterface<HoverRow>
+{
+};
+
+TEST_P(Hover, CursorShowsWhatAPressWouldDo)
+{
+    AddRect(QRect(QPoint(200, 200), QPoint(300, 260)));
+    AddRect(QRect(QPoint(400, 200), QPoint(450, 260)));
+    Select(0);
+    Move(GetParam().at);
+    EXPECT_EQ(v->cursor().shape(), GetParam().cursor);
+    EXPECT_TRUE(S().m_Rect[0][0].m_Rect == QRect(QPoint(200, 200), QPoint(300, 260)));
+}
+
+const HoverRow kHoverRows[] = {
+    {"Top", {250, 200}, Qt::SizeVerCursor},      {"Left", {200, 230}, Qt::SizeHorCursor},
+    {"TopRight", {300, 200}, Qt::SizeBDiagCursor}, {"BottomRight", {300, 260}, Qt::SizeFDiagCursor},
+    {"Inside", {230, 240}, Qt::SizeAllCursor},    {"OtherRegion", {425, 230}, Qt::SizeAllCursor},
+    {"Nothing", {600, 400}, Qt::ArrowCursor},
+};
+KIT_TABLE(Hover, kHoverRows);
 
 TEST_F(Editor, PressRestartsThePanelTimerAndItsTimeoutHidesThePanel)
 {
