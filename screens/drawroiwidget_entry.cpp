@@ -133,8 +133,11 @@ void DrawROIWidget::SlotChangeSource(int s)
         return;
     }
     if (gpWPara->m_ShowMoldNo)
-        for (int c = 0; c < numCamera; ++c)
+        for (int c = 0; c < numCamera; ++c) {
+            if (s == ImageSource::Template)
+                m_Win->m_CammerWidget[c]->SetCheckBoxState(1);
             m_Win->m_CammerWidget[c]->ShowHideCheckBox(s == ImageSource::Template);
+        }
     // The I/O status bar hides for the Template source and shows otherwise.
 
     CammerWidget* v = ShownView();

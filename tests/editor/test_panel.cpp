@@ -344,6 +344,26 @@ TEST_F(Editor, CavityBoxStoresRowOneWhateverTheDetection)
     EXPECT_FALSE(v->m_CavityBox[0]->isVisible());
 }
 
+TEST_F(Editor, CavityBoxesComeWithTheTemplateSourceAndGoWithTheBar)
+{
+    gpWPara->m_ShowMoldNo = 1;
+    v->m_LiveSet->m_CavityFlags[1][2] = 2;
+    v->m_LiveSet->m_CavityFlags[1][4] = 0;
+    bar->Reset(false);
+    ASSERT_EQ(gSource, ImageSource::Template);
+    for (CheckBox* b : v->m_CavityBox)
+        EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(v->m_CavityBox[2]->isChecked());
+    EXPECT_FALSE(v->m_CavityBox[4]->isChecked());
+    bar->m_SourceCombo->setCurrentIndex(ImageSource::Live);
+    EXPECT_FALSE(v->m_CavityBox[0]->isVisible());
+    bar->m_SourceCombo->setCurrentIndex(ImageSource::Template);
+    EXPECT_TRUE(v->m_CavityBox[0]->isVisible());
+    bar->SlotReturn();
+    EXPECT_FALSE(v->m_CavityBox[0]->isVisible());
+    v->m_LiveSet->m_CavityFlags[1][2] = 0;
+}
+
 TEST_F(Editor, CavityBoxesAllOnScreenAndUncovered)
 {
     const int W = gShowW;
