@@ -9,6 +9,9 @@
 
 void CammerWidget::DeselectROI()
 {
+    // A bare view has nothing to edit and leaves the window's tool alone.
+    if (!IsComplete())
+        return;
     m_PolyActive = false;
     m_EditState = EditState::Idle;
     if (m_Win)

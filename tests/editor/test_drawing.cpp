@@ -426,6 +426,7 @@ TEST_F(Editor, BareViewStaysUntouched)
     QTest::mouseMove(bare, QPoint(80, 80));
     QTest::mouseRelease(bare, Qt::LeftButton, {}, QPoint(80, 80));
     bare->ShowHideROIPara();
+    bare->DeselectROI();
     bare->SlotSize(0);
     bare->SlotMove(1, 0);
     bare->SlotMoveAll();
