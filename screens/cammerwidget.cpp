@@ -45,6 +45,9 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int slot)
 
     MakeComplete(parent ? &parent->m_QueryIn : nullptr);
 
+    // 7. The region parameter panel and the cavity boxes, hidden.
+    MakePanel();
+
     // Templates, ignore maps and the recogniser come from the installation the
     // main window opened; without one (engine tests) the caller provides them.
     if (parent)

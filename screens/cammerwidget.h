@@ -15,6 +15,11 @@
 
 class MoJuWizard;
 class QTimer;
+class QLabel;
+class Slider;
+class ColorButton;
+class ComboBox;
+class CheckBox;
 class CameraThread;
 struct AVFormatContext;
 struct AVCodecContext;
@@ -125,11 +130,87 @@ public:
     void CopyPara();
     void ShowHideROIPara();
 
+    // Region parameter panel (cammerwidget_panel.cpp).
+    Slider* m_SliderA = nullptr;
+    Slider* m_SliderB = nullptr;
+    Slider* m_SliderC = nullptr;
+    QLabel* m_FuncLabel = nullptr;
+    ColorButton* m_FuncButton = nullptr;
+    ColorButton* m_NextParaButton = nullptr;
+    ComboBox* m_OutCombo = nullptr;
+    ColorButton* m_NextAreaButton = nullptr;
+    ColorButton* m_PointButton = nullptr;
+    ColorButton* m_StepButton[4] = {};
+    ColorButton* m_MoveButton[4] = {};
+    ColorButton* m_MoveModeButton = nullptr;
+    CheckBox* m_CavityBox[kCavities] = {};
+    bool m_PanelFilling = false;     // the panel is being filled: its signals write nothing
+    // Creates the panel and the cavity boxes, hidden and wired (a complete view's step 7).
+    void MakePanel();
+    // The algorithm the panel shows for a stored code (unknown codes as Defect).
+    static int PanelAlgorithm(int code);
+    // The edited detection, or -1 when this view cannot edit.
+    int EditGroup() const;
+
+    // Region editing operations (cammerwidget_regions.cpp).
+    bool PtInRegion(QPoint p);
+    int PtInRect(QPoint p);
+    int PtInRectMove(QPoint p);
+    bool GetSelectedRect();
+    void SavePolygon();
+    void SlotCopyArea(QPoint p);
+    void SetCheckBoxState(int row);
+    void ShowHideCheckBox(bool show);
+    // Whether region r of detection g lies under p (inside or on a control point).
+    bool RegionHit(int g, int r, QPoint p) const;
+    // A selected region's shape has changed: its box and mask follow.
+    void UpdateRegionMask(int g, int r);
+    // The parameters of new region n of detection g (the first by the enabled
+    // algorithms, the others as the region before).
+    void NewRegionParams(int g, int n);
+
+public slots:
+    void SlotMinWH(int value);
+    void SlotSensitivity(int value);
+    void SlotArea(int value);
+    void SlotOutN(int index);
+    void SlotChangeParaSow();
+    void SlotChangeFunc();
+
+    void SlotNextROI();
+    void SlotChangeObject();
+    void SlotSize(int step);
+    void SlotAdd10() { SlotSize(0); }
+    void SlotAdd1() { SlotSize(1); }
+    void SlotSub1() { SlotSize(2); }
+    void SlotSub10() { SlotSize(3); }
+    void SlotMove(int dx, int dy);
+    void SlotMoveT() { SlotMove(0, -1); }
+    void SlotMoveB() { SlotMove(0, 1); }
+    void SlotMoveL() { SlotMove(-1, 0); }
+    void SlotMoveR() { SlotMove(1, 0); }
+    void SlotMoveAll();
+    void SlotClickCheckBox(int k);
+    void SlotClickCheckBox0() { SlotClickCheckBox(0); }
+    void SlotClickCheckBox1() { SlotClickCheckBox(1); }
+    void SlotClickCheckBox2() { SlotClickCheckBox(2); }
+    void SlotClickCheckBox3() { SlotClickCheckBox(3); }
+    void SlotClickCheckBox4() { SlotClickCheckBox(4); }
+    void SlotClickCheckBox5() { SlotClickCheckBox(5); }
+    void SlotClickCheckBox6() { SlotClickCheckBox(6); }
+    void SlotClickCheckBox7() { SlotClickCheckBox(7); }
+
+public:
+
     // The blink of an NG camera (cammerwidget_paint.cpp).
     void TimerShowAlarm();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Touch handling (cammerwidget_touch.cpp).
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void CloseV4l2();
@@ -142,6 +223,10 @@ private:
 QString DetectName(int d);
 // Label of region r of detection d with its value.
 QString RoiLabel(const CammerSingleton* set, int d, int r, int value);
+
+// The finger's end point for dragging control point `index` of a rectangle,
+// cut where a side would get shorter than a drawn rectangle's least.
+QPoint LimitRectResize(const QRect& rect, int index, const QPoint& from, const QPoint& to);
 
 // Applies the capture speed to every open camera.
 void CameraSetSpeed();

@@ -1,6 +1,6 @@
 // Region editing operations of the camera view that the side bar and the
-// commit use: deselection, the parameter panel's visibility, and the copy of
-// regions onto the paired detections of the store in force.
+// commit use: deselection and the copy of regions onto the paired detections
+// of the store in force.
 
 #include "core/coreglobals.h"
 #include "core/wizardpara.h"
@@ -9,6 +9,9 @@
 
 void CammerWidget::DeselectROI()
 {
+    // A bare view has nothing to edit and leaves the window's tool alone.
+    if (!IsComplete())
+        return;
     m_PolyActive = false;
     m_EditState = EditState::Idle;
     if (m_Win)
@@ -25,12 +28,6 @@ void CammerWidget::DeselectROI()
         }
     }
     m_SelRoi = -1;
-}
-
-void CammerWidget::ShowHideROIPara()
-{
-    // The parameter panel comes with the region editor; without a selection
-    // it is hidden, which is all there is to do while it is absent.
 }
 
 void CammerWidget::CopyPara()

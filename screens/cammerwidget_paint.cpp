@@ -85,7 +85,7 @@ void Overlay(unsigned char* canvas, const unsigned char* map, const QRect& box, 
         for (int x = b.left(); x <= b.right(); ++x) {
             const size_t i = static_cast<size_t>(y) * gImageW + x;
             if (map[i])
-                px[i] = colour;
+                px[i] = colour | 0xFF000000u;   // RGB32 wants an opaque alpha byte when scaled
         }
 }
 

@@ -2,6 +2,7 @@
 // drawing and deleting commands, "Return" and leaving the bar.
 
 #include "screens/drawroiwidget.h"
+#include "screens/indexbutton.h"
 
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
@@ -220,9 +221,8 @@ void DrawROIWidget::SlotDrawPloygn()
     m_Win->m_HandDraw = false;
     m_Win->m_CopyArea = false;
     if (m_Win->m_DrawMode == DrawMode::Polygon) {
-        // Closing the polygon into a region comes with the region editor:
-        // until then "End Polygon" ends the tool.
-        v->DeselectROI();
+        // Fewer than three vertices keep the polygon open.
+        v->SavePolygon();
         if (m_Win->m_DrawMode == DrawMode::None)
             m_PolygonButton->setText(Lan(53));
         v->update();
@@ -292,7 +292,7 @@ void DrawROIWidget::SlotReturn()
         v->m_TempIndex = 0;
         v->DeselectROI();
         v->ShowHideROIPara();
-        // The cavity check boxes hide here once the region editor has them.
+        v->ShowHideCheckBox(false);
     }
     // The I/O status bar shows here once it exists.
     if (m_Win->m_PageState == PageState::AlarmStop) {
@@ -319,7 +319,8 @@ void DrawROIWidget::Restart()
     m_Win->m_PageState = PageState::Live;
     for (int c = 0; c < numCamera; ++c)
         m_Win->m_CammerWidget[c]->DeselectROI();
-    // The command panel shows here once it exists.
+    if (m_Win->m_IndexButton)
+        m_Win->m_IndexButton->show();
     hide();
     for (int c = 0; c < numCamera; ++c) {
         m_Win->m_CammerWidget[c]->ShowHideROIPara();

@@ -132,8 +132,13 @@ void DrawROIWidget::SlotChangeSource(int s)
         m_CameraCombo->setCurrentIndex(cur);   // runs this once more through SlotChangeCamera
         return;
     }
-    // The cavity check boxes show or hide here once the region editor has them;
-    // the I/O status bar hides for the Template source and shows otherwise.
+    if (gpWPara->m_ShowMoldNo)
+        for (int c = 0; c < numCamera; ++c) {
+            if (s == ImageSource::Template)
+                m_Win->m_CammerWidget[c]->SetCheckBoxState(1);
+            m_Win->m_CammerWidget[c]->ShowHideCheckBox(s == ImageSource::Template);
+        }
+    // The I/O status bar hides for the Template source and shows otherwise.
 
     CammerWidget* v = ShownView();
     const int E = m_Win->m_EditDetect;

@@ -16,6 +16,7 @@
 #include "platform/sysaction.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
+#include "screens/indexbutton.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -195,7 +196,9 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 19. Alarm sound player.
     m_ALSATools = new ALSATools(this);
 
-    // 20. Pages and panels: the side bar now; the others come with their screens.
+    // 20. Pages and panels: the command panel and the side bar now; the others
+    // come with their screens.
+    m_IndexButton = new IndexButton(this);
     m_DrawROIWidget = new DrawROIWidget(this);
 
     // 21. Login box (the numeric keypad exists: the box listens to its Confirm).

@@ -8,6 +8,7 @@
 #include "kit/passwordbox.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
+#include "screens/indexbutton.h"
 #include "screens/mojuwizard.h"
 
 #include <QTimer>
@@ -42,7 +43,8 @@ void MoJuWizard::CheckArea(bool)
     if (CheckPassword() == 0)
         return;
     m_PageState = PageState::AreaAdjust;
-    // The command panel hides here once it exists.
+    if (m_IndexButton)
+        m_IndexButton->hide();
     if (m_DrawROIWidget)
         m_DrawROIWidget->Reset(false);
     gFromTrain = 1;
