@@ -139,8 +139,9 @@ TEST_P(PanelPlace, BelowAboveOrAtTheFoot)
     const int x1 = static_cast<int>(static_cast<float>(box.left()) * gShowAW);
     const int X = W > 1024 ? 400 : (x1 + 600 >= W - 160 ? W - 760 : x1);
     EXPECT_EQ(v->m_SliderB->x(), X);
-    if (W == 1024 && row.left == 300)
+    if (W == 1024 && row.left == 300) {
         EXPECT_EQ(X, 264);
+    }
 }
 
 const PlaceRow kPlaceRows[] = {
@@ -381,12 +382,14 @@ TEST_F(Editor, CavityBoxesAllOnScreenAndUncovered)
         EXPECT_FALSE(g.intersects(v->m_MoveModeButton->geometry()));
         for (ColorButton* b : v->m_MoveButton)
             EXPECT_FALSE(g.intersects(b->geometry()));
-        if (k > 0)
+        if (k > 0) {
             EXPECT_FALSE(g.intersects(v->m_CavityBox[k - 1]->geometry()));
-        if (W >= 1885)
+        }
+        if (W >= 1885) {
             EXPECT_EQ(g, QRect(450 + 155 * k, 35, 120, 75));
-        else if (W <= 1024)
+        } else if (W <= 1024) {
             EXPECT_EQ(g, QRect(W - 560 + 55 * k, 50, 50, 30));
+        }
     }
     v->ShowHideCheckBox(false);
 }
