@@ -18,6 +18,19 @@ mkdir -p "$demo/sandbox"
 # Reporting on: the service starts the local client stand-in, whose log is
 # build/demo/cnt_net/netclient.log.
 sqlite3 "$demo/PARAM.db" "update sysparam set value='1' || substr(value, instr(value, ' ')) where name='CntNet'"
+# Keep the newest 50 NG and 20 OK images (field 4 of system2, field 9 of system1).
+field() {
+  local v
+  v=$(sqlite3 "$demo/PARAM.db" "select value from sysparam where name='$1'")
+  v=$(echo "$v" | awk -v f="$2" -v x="$3" '{ $f = x; print }')
+  sqlite3 "$demo/PARAM.db" "update sysparam set value='$v' where name='$1'"
+}
+field system2 4 50
+field system1 9 20
+# MOULD_DEMO_LANG=en: the English language table (field 13 of system2).
+if [ "${MOULD_DEMO_LANG:-}" = en ]; then
+  field system2 13 1
+fi
 export MOULD_SANDBOX="$demo/sandbox"
 
 pids=()
@@ -36,11 +49,27 @@ if [ -x build/tools/iosim/iosim ]; then
   echo "Simulated I/O board on $port"
 fi
 
-# Two simulated cameras of one family, the second showing a foreign part.
+# Two simulated cameras of one family; the mould detection watches every
+# cavity, against templates taken from the cameras' own pictures.
 if [ -x build/tools/simcams/simcams ]; then
-  build/tools/simcams/simcams "$demo/sandbox/cameras" --count 2 --ng 1 >/dev/null
-  export MOULD_CAMERAS="${MOULD_CAMERAS:-mindvision:$demo/sandbox/cameras}"
+  build/tools/simcams/simcams "$demo/sandbox/cameras" --count 2 --model MV-CA013-20GM >/dev/null
+  build/tools/simcams/simcams "$demo/sandbox/ngcameras" --count 2 --ng 1 --model MV-CA013-20GM >/dev/null
+  build/tools/demosetup/demosetup "$demo/PARAM.db" "$demo/sandbox/cameras" 2
+  export MOULD_CAMERAS="${MOULD_CAMERAS:-mvs:$demo/sandbox/cameras}"
   echo "Simulated cameras: $MOULD_CAMERAS"
+  # Now and then a left-over part lies in a cavity of camera 2 for a while:
+  # the next cycle alarms, and "Re-detected" on the touch screen releases it
+  # once the part is gone.
+  (
+    ok="$demo/sandbox/cameras/cam1/frame.png"
+    cp "$ok" "$demo/sandbox/ok-frame.png"
+    while sleep "${MOULD_DEMO_NG_EVERY:-45}"; do
+      cp "$demo/sandbox/ngcameras/cam1/frame.png" "$ok.tmp" && mv "$ok.tmp" "$ok"
+      sleep 20
+      cp "$demo/sandbox/ok-frame.png" "$ok.tmp" && mv "$ok.tmp" "$ok"
+    done
+  ) &
+  pids+=($!)
 fi
 
 cd "$demo"

@@ -24,3 +24,5 @@ QList<param_roi> g_listParamROI;
 int gFromTrain = 0;
 bool gisReTrain = false;
 bool gisReShape = false;
+
+int gSource = ImageSource::None;

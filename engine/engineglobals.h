@@ -68,3 +68,7 @@ extern QList<param_roi> g_listParamROI;
 extern int gFromTrain;     // the area page edits after resampling
 extern bool gisReTrain;    // train every detection at the end of the result display
 extern bool gisReShape;    // train detection 1 at the end of the result display
+
+// The image source of every camera view; None outside the side bar.
+struct ImageSource { enum : int { None = -1, Template = 0, Live = 1, RecentNG = 2, OKRecord = 3, NGRecord = 4 }; };
+extern int gSource;

@@ -69,6 +69,7 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int slot)
     RegisterNetShare();
 
     m_BlinkTimer = new QTimer(this);
+    connect(m_BlinkTimer, &QTimer::timeout, this, &CammerWidget::TimerShowAlarm);
     m_MoveMode = MoveMode::Normal;
     m_ParaPage2 = false;
 }

@@ -113,12 +113,35 @@ public:
     void BackMask();
     void RestorMask();
 
+    // Result images and template 0 (cammerwidget_results.cpp).
+    void SaveFailImage(int detect, int ok);
+    void UpdateFailImage(int detect, int k);
+    void SaveReTrainImage(int detect);
+    // Grey frame (or colour frame) into the RGB32 canvas m_ShowRgb.
+    void FillCanvas(const unsigned char* frame);
+
+    // Region editing (cammerwidget_edit.cpp).
+    void DeselectROI();
+    void CopyPara();
+    void ShowHideROIPara();
+
+    // The blink of an NG camera (cammerwidget_paint.cpp).
+    void TimerShowAlarm();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void CloseV4l2();
     // MindVision window, colour, mirror and speed as the opening sets them.
     void MindFormat(bool restoring);
     MoJuWizard* m_Win = nullptr;
 };
+
+// Name of detection d under the system function in force.
+QString DetectName(int d);
+// Label of region r of detection d with its value.
+QString RoiLabel(const CammerSingleton* set, int d, int r, int value);
 
 // Applies the capture speed to every open camera.
 void CameraSetSpeed();

@@ -15,6 +15,7 @@
 #include "kit/warnbox.h"
 #include "platform/sysaction.h"
 #include "screens/cammerwidget.h"
+#include "screens/drawroiwidget.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -194,8 +195,14 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 19. Alarm sound player.
     m_ALSATools = new ALSATools(this);
 
+    // 20. Pages and panels: the side bar now; the others come with their screens.
+    m_DrawROIWidget = new DrawROIWidget(this);
+
     // 21. Login box (the numeric keypad exists: the box listens to its Confirm).
     gpPasswordBox = new PasswordBox(nullptr);
+
+    // 22. Camera views laid out.
+    ChangeCammer();
 
     // 23. Result, template and test-image folders.
     MakeImageFolders();
@@ -204,8 +211,26 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     m_RunTimer = MakeTimer(this, true);
     m_InCheckTimer = MakeTimer(this);
     m_DrawHintTimer = MakeTimer(this);
-    for (auto& t : m_DelayTimer)
+    for (auto& t : m_DelayTimer) {
         t = MakeTimer(this);
+        t->setTimerType(Qt::PreciseTimer);   // a delay of D tenths ends D x 100 ms after its dispatch
+    }
+    connect(m_RunTimer, &QTimer::timeout, this, &MoJuWizard::Run);
+    connect(m_InCheckTimer, &QTimer::timeout, this, &MoJuWizard::InCheck);
+    connect(m_DrawHintTimer, &QTimer::timeout, this, &MoJuWizard::SlotDrawHint);
+    {
+        void (MoJuWizard::*up[8])() = {&MoJuWizard::TimerUp0, &MoJuWizard::TimerUp1, &MoJuWizard::TimerUp2,
+                                       &MoJuWizard::TimerUp3, &MoJuWizard::TimerUp4, &MoJuWizard::TimerUp5,
+                                       &MoJuWizard::TimerUp6, &MoJuWizard::TimerUp7};
+        for (int d = 0; d < 8; ++d)
+            connect(m_DelayTimer[d], &QTimer::timeout, this, up[d]);
+        void (MoJuWizard::*in[kPolledInputs])() = {
+            &MoJuWizard::TimerCheckInput0, &MoJuWizard::TimerCheckInput1, &MoJuWizard::TimerCheckInput2,
+            &MoJuWizard::TimerCheckInput3, &MoJuWizard::TimerCheckInput4, &MoJuWizard::TimerCheckInput5,
+            &MoJuWizard::TimerCheckInput6, &MoJuWizard::TimerCheckInput7, &MoJuWizard::TimerCheckInput8};
+        for (int j = 0; j < kPolledInputs; ++j)
+            connect(m_CheckInputTimer[j], &QTimer::timeout, this, in[j]);
+    }
 
     // 25. NG/OK image slots of the cameras in use.
     MakeImageSlots();
@@ -218,6 +243,10 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     m_OutNGTimer = MakeTimer(this);
     m_NotAllowCloseTimer = MakeTimer(this);
     m_NotAllowThimbleTimer = MakeTimer(this);
+    connect(m_ShowTimer, &QTimer::timeout, this, &MoJuWizard::TimerShow);
+    connect(m_OutNGTimer, &QTimer::timeout, this, &MoJuWizard::OutTimerOutNG);
+    connect(m_NotAllowCloseTimer, &QTimer::timeout, this, &MoJuWizard::OutTimerNotAllowClose);
+    connect(m_NotAllowThimbleTimer, &QTimer::timeout, this, &MoJuWizard::OutTimerNotAllowThimble);
 
     // 28. Archive folder of the daily operation logs.
     m_RecordDir = QDir(QStringLiteral("./RECORD"));
@@ -240,8 +269,10 @@ MoJuWizard::MoJuWizard(QWidget* parent)
             timeFile.write(m_CurrentDate.toUtf8());
     }
 
-    // 31. Rotate the operation log by date.
+    // 31. Rotate the operation log by date; detection starts (outputs idle,
+    // which releases the clamp interlock of step 14).
     SlotCheckDate();
+    StartDetect();
 
     // 32. No NG pulses, no manual trigger pending; the notice goes.
     for (bool& n : m_NGOut)
@@ -250,7 +281,8 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     m_ManualTrigDetect = gDNum;
     gpWarnBox->hide();
 
-    // 33. Date check every minute.
+    // 33. The cycle tick, and the date check every minute.
+    m_RunTimer->start(5);
     m_DateTimer->start(60000);
 
     // 34. Start record: the cameras opened (a view without one may lie in range).
@@ -261,6 +293,8 @@ MoJuWizard::MoJuWizard(QWidget* parent)
 
     // 35. Frame-rate tick.
     m_FPSTimer = MakeTimer(this);
+    connect(m_FPSTimer, &QTimer::timeout, this, &MoJuWizard::SlotFPS);
+    m_FPSTimer->start(1000);
 
     // 37. Cycle time.
     m_CycleTime = 0;

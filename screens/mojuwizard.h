@@ -31,6 +31,14 @@ class Edit;
 struct DetectState { enum : int { Detecting = 1, Resampling = 2, Stopped = 3 }; };
 struct PageState { enum : int { Live = 0, ResultShown = 1, AlarmStop = 2, AreaAdjust = 3 }; };
 struct LoginLevel { enum : int { None = 0, Primary = 1, Advanced = 2 }; };
+// What happens with the result image of one camera and detection in this cycle.
+struct FailImageState { enum : int { Idle = 0, Armed = 1, OkPending = 2, NgHeld = 3, ReleasedNoCheck = 4,
+                                     ReleasedAddTemplate = 5, Redetecting = 7, RedetectOk = 8, NgToSave = 9,
+                                     BothToSave = 10 }; };
+struct DrawMode { enum : int { None = 0, Rect = 1, Polygon = 2, Circle = 4 }; };
+// Inputs the tick polls: the eight trigger inputs and the ninth of a
+// multi-detection step.
+constexpr int kPolledInputs = 9;
 
 class MoJuWizard : public QWidget, public RecongHost
 {
@@ -63,7 +71,7 @@ public:
     QTimer* m_ShowTimer = nullptr;
     QTimer* m_InCheckTimer = nullptr;
     QTimer* m_DrawHintTimer = nullptr;
-    QTimer* m_CheckInputTimer[8] = {};
+    QTimer* m_CheckInputTimer[kPolledInputs] = {};
     int m_FrameStall[8] = {};
     QTimer* m_DelayTimer[8] = {};
     float m_DelayLeft[8] = {};
@@ -121,7 +129,10 @@ public:
     int m_NextTrigInput = -1;
     int m_SeqDetect = 0;
     bool m_ManualTrig = false;
-    bool m_InputConfirmed[8] = {};
+    bool m_InputConfirmed[kPolledInputs] = {};
+    bool m_CammerEval[8] = {};        // the view takes part in evaluations and the frame watchdog
+    bool m_DoorReCheckWaiting = false;   // a door re-detection waits for the open box
+    int m_ModalDepth = 0;             // release actions and commits in progress
 
 public slots:
     // Operation log and counters.
@@ -142,7 +153,76 @@ public slots:
     // Serial re-check of the cameras after a MindVision recovery.
     void ChecSN();
 
+    // Detection cycle (engine/mojuwizard_cycle.cpp).
+    void Run();
+    void TimerUp(int d);
+    void TimerUp0() { TimerUp(0); }
+    void TimerUp1() { TimerUp(1); }
+    void TimerUp2() { TimerUp(2); }
+    void TimerUp3() { TimerUp(3); }
+    void TimerUp4() { TimerUp(4); }
+    void TimerUp5() { TimerUp(5); }
+    void TimerUp6() { TimerUp(6); }
+    void TimerUp7() { TimerUp(7); }
+    void CheckInput(int j);
+    void TimerCheckInput0();
+    void TimerCheckInput1();
+    void TimerCheckInput2();
+    void TimerCheckInput3();
+    void TimerCheckInput4();
+    void TimerCheckInput5();
+    void TimerCheckInput6();
+    void TimerCheckInput7();
+    void TimerCheckInput8();
+    void InCheck();
+    void SlotManualTrig(int d);
+    void SlotManualTrig0() { SlotManualTrig(0); }
+    void SlotManualTrig1() { SlotManualTrig(1); }
+    void SlotMuliManualTrig();
+    void SlotSimulationTrigIn1() { m_SoftTrigInput = 0; }
+    void SlotSimulationTrigIn2() { m_SoftTrigInput = 1; }
+    void SlotSimulationTrigIn3() { m_SoftTrigInput = 2; }
+    void SlotSimulationTrigIn4() { m_SoftTrigInput = 3; }
+    void SlotSimulationTrigIn5() { m_SoftTrigInput = 4; }
+    void SlotSimulationTrigIn6() { m_SoftTrigInput = 5; }
+    void SlotSimulationTrigIn7() { m_SoftTrigInput = 6; }
+    void SlotSimulationTrigIn8() { m_SoftTrigInput = 7; }
+
+    // Evaluation and decision (engine/mojuwizard_eval.cpp, engine/mojuwizard_decision.cpp).
+    void RunAlgorithm(int c, int d);
+    void CheckNG();
+    void ReCheck();
+
+    // Detection control and output timers (engine/mojuwizard_control.cpp).
+    void StartDetect();
+    void StopDetect();
+    void SetStopDetect();
+    void ResetRun();
+    void SlotStartStop();
+    void SlotReTrain();
+    void BackTrain();
+    void TimerShow();
+    void OutTimerOutNG();
+    void OutTimerNotAllowClose();
+    void OutTimerNotAllowThimble();
+    void SlotFPS();
+
+    // Pages, access and layout (screens/mojuwizard_pages.cpp).
+    int CheckPassword();
+    int CheckRoot();
+    void CheckArea(bool);
+    void ChangeCammer();
+    void SlotReturn();
+    void SlotHelp();
+    void SlotDrawHint();
+
 public:
+    // Whether view c takes part in evaluations (complete, and its camera
+    // opened at start or the no-camera kind's view 0).
+    bool IsEvaluated(int c) const;
+    // The settings screen is shown (it comes with its own issue: until then never).
+    bool SettingsVisible() const;
+
     // How long start-up waits for a database another process holds (30 s).
     static void SetDatabaseWait(int ms);
     // The NG/OK image slots (`gpFailImage`) of the cameras in use, all zero;
@@ -151,6 +231,21 @@ public:
 
 private:
     void RunUpdateHook();
+    // Parts of the tick (engine/mojuwizard_cycle.cpp).
+    bool StartsCycle(int j) const;
+    void CycleStart(int j);
+    // false: polling stops for this tick.
+    bool FollowOn(int j, bool newFrame[8]);
+    bool Dispatch(int j, bool newFrame[8]);
+    void StoppedInputs();
+    void RaiseAlarm(bool ng[8]);
+    void LeaveAlarm(int k);
+    int m_LastDelay = 0;
+    int m_TickCount = 0;
+    int m_TrigImage = 0;
+    int m_DemoImage = 0;
+    int m_SaveIndex = 0;
+    int m_Heartbeat = 0;
     void OpenDatabases();
     bool OpenDatabase(QSqlDatabase& db, const QString& connection, const QString& file,
                       const QString& table, const QString& replacement, int messageEntry, int waitMs);

@@ -6,3 +6,8 @@
 class MoJuWizard;
 
 extern MoJuWizard* gpWin;
+
+class QString;
+extern int gDrawHint;         // region size-hint squares shown
+extern QString gTempTime;     // modification time of the template shown
+extern int gHelpC;            // help page to show

@@ -1,0 +1,574 @@
+// The cycle tick of the main window: frame hand-over, trigger inputs, cycle
+// starts and the dispatch of detections to their delays; the delay steps,
+// debounce, input time-out and manual triggers.
+
+#include "core/coreglobals.h"
+#include "core/lanstr.h"
+#include "core/wizardpara.h"
+#include "engine/cameraglobals.h"
+#include "engine/engineglobals.h"
+#include "kit/warnbox.h"
+#include "kit/colorbutton.h"
+#include "kit/kitglobals.h"
+#include "screens/cammerwidget.h"
+#include "screens/drawroiwidget.h"
+#include "screens/mojuwizard.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMutexLocker>
+#include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+bool PulseMode()
+{
+    return gpWPara->m_OkNgPulse != 0;
+}
+
+bool TwoSided()
+{
+    const int f = gpWPara->m_SystemFunction;
+    return f == SystemFunction::TwoColor || f == SystemFunction::Turntable;
+}
+
+bool Multi()
+{
+    return gpWPara->m_SystemFunction == SystemFunction::MultiDetect;
+}
+
+void Assert(int i) { gpControlIO->IOSetOut(i, 1); }
+void Publish() { gpControlIO->IOFlashOut(); }
+
+}  // namespace
+
+bool MoJuWizard::IsEvaluated(int c) const
+{
+    const CammerWidget* v = c >= 0 && c < 8 ? m_CammerWidget[c] : nullptr;
+    if (!v || !v->IsComplete())
+        return false;
+    return v->m_OpenedAtStart || (gCameraID == CameraKind::None && c == 0);
+}
+
+void MoJuWizard::Run()
+{
+    // 1. One-time white balance once the cameras have settled.
+    if (++m_TickCount == 50)
+        for (int j = 0; j < numCamera; ++j)
+            m_CammerWidget[j]->SetWB();
+
+    // 2. Camera-loss mode: only the clamp interlock holds the machine.
+    if (gisLost) {
+        m_TickCount = 0;
+        Assert(OutputIndex::ClampInterlock);
+        Publish();
+        CameraRestart();
+        m_InCheckTimer->stop();
+        m_RunTimer->start(3000);
+        return;
+    }
+
+    // 3. Frame hand-over: the newest frame of each view.
+    bool newFrame[8] = {};
+    for (int j = 0; j < numCamera; ++j) {
+        CammerWidget* v = m_CammerWidget[j];
+        const int slot = v->m_CamIndex;
+        bool fill;
+        {
+            QMutexLocker lock(pMutex);
+            fill = isImageFill[slot];
+        }
+        if (!fill)
+            continue;
+        unsigned char* work = v->IsComplete() ? v->m_WorkFrame : v->m_ShowFrame;
+        {
+            QMutexLocker lock(pMutex);
+            std::memcpy(work, v->m_CaptureFrame, static_cast<size_t>(gColorLen));
+            isImageFill[slot] = false;
+        }
+        unsigned long long sum = 0;
+        for (int i = 0; i < gImageLen; ++i)
+            sum += work[i];
+        v->m_Brightness = gImageLen > 0 ? static_cast<int>(sum / static_cast<unsigned long long>(gImageLen)) : 0;
+        if (gpWPara->m_UseExternalTrigger)
+            m_TrigImage |= 1 << j;
+        m_FrameCount[j] += 1;
+        newFrame[j] = true;
+    }
+
+    [&] {
+        // 4. State branches.
+        if (m_PageState == PageState::AlarmStop) {
+            m_InCheckTimer->stop();
+            bool edge[4];
+            for (int j = 0; j < 4; ++j)
+                edge[j] = gpControlIO->IOInTrigger(j) != 0;
+            const bool in0 = gpControlIO->IOState(0, 0) != 0;
+            const bool in3 = gpControlIO->IOState(0, 3) != 0;
+            bool ask = edge[1] || m_SoftTrigInput == 1
+                       || (m_CurDetect > 0 && gpWPara->m_SemiAuto && (edge[2] || m_SoftTrigInput == 2));
+            m_SoftTrigInput = -1;
+            if (ask || m_DoorReCheckWaiting) {
+                // A box of a release action or commit runs its own event loop:
+                // the re-detection waits until it is answered.
+                if (m_ModalDepth > 0 || QApplication::activeModalWidget()) {
+                    m_DoorReCheckWaiting = true;
+                    return;
+                }
+                m_DoorReCheckWaiting = false;
+                for (int c = 0; c < numCamera; ++c)
+                    for (int d = 0; d < gDNum && d < kRoiDetects; ++d)
+                        m_CammerWidget[c]->m_SkipDetect[d] = false;
+                if (gpWPara->m_SystemFunction == SystemFunction::Turntable) {
+                    if (in3 && !in0)
+                        m_MouldSide = 0;
+                    else if (in0 && !in3)
+                        m_MouldSide = 1;
+                }
+                if (m_DrawROIWidget)
+                    m_DrawROIWidget->m_ReCheckButton->click();
+            }
+            return;
+        }
+        if (m_ReCheckPending) {
+            m_InCheckTimer->stop();
+            const int i = TwoSided() ? m_CurDetect % 2 : m_CurDetect;
+            if (m_ReCheckLeft[i] > 0) {
+                m_ReCheckLeft[i] -= 1;
+                ReCheck();
+            }
+            return;
+        }
+        if (m_DetectState == DetectState::Stopped) {
+            m_InCheckTimer->stop();
+            StoppedInputs();
+            return;
+        }
+
+        // 5. Safety-door trigger.
+        if (gpWPara->m_EnableTriggerSafety && !Multi()) {
+            const bool door = gpControlIO->IOInTrigger(1) != 0;
+            if (door || m_SoftTrigInput == 1) {
+                m_SoftTrigInput = -1;
+                for (int c = 0; c < numCamera; ++c) {
+                    m_CammerWidget[c]->m_SkipDetect[1] = false;
+                    m_FailImageState[c][1] = FailImageState::Armed;
+                    if (TwoSided()) {
+                        m_CammerWidget[c]->m_SkipDetect[3] = false;
+                        m_FailImageState[c][3] = FailImageState::Armed;
+                    }
+                }
+                m_SafeDoorDetect = 1;
+                TimerUp(1);
+                m_SafeDoorDetect = 0;
+                if (m_DetectState == DetectState::Stopped) {
+                    m_InCheckTimer->stop();
+                    StoppedInputs();
+                    return;
+                }
+            }
+        }
+
+        // 6. Busy test and pending requests.
+        bool busy = false;
+        for (int d = 0; d < gDNum && d < 8; ++d)
+            busy = busy || m_DelayTimer[d]->isActive();
+        if (busy)
+            m_SoftTrigInput = -1;
+
+        if (m_ManualTrigDetect != gDNum) {
+            const int md = m_ManualTrigDetect;
+            m_ManualTrigDetect = gDNum;
+            m_TrigSource = -1 - md;
+            bool runs;
+            if (TwoSided())
+                runs = (md >= 0 && md < 8 && gpWPara->m_DetectEnable[md]) || (md + 2 < 8 && gpWPara->m_DetectEnable[md + 2]);
+            else if (Multi())
+                runs = !busy && (md == m_SeqDetect || m_SeqDetect == gDNum - 1) && md >= 0 && md < 8 && gpWPara->m_DetectEnable[md];
+            else
+                runs = md >= 0 && md < 8 && gpWPara->m_DetectEnable[md];
+            if (runs) {
+                m_ManualTrig = true;
+                const int now = TenthsNow();
+                m_CycleTime = now - m_CycleStart;
+                m_CycleStart = now;
+                if (md == 0)
+                    for (bool& n : m_NGOut)
+                        n = false;
+                m_ReCheckLeft[0] = m_ReCheckLeft[1] = 0;
+                TimerUp(md);
+                if (m_PageState == PageState::AlarmStop) {
+                    if (Multi()) {
+                        const int e = m_CurDetect == gDNum - 1 ? 7 : m_CurDetect;
+                        Assert(OutputNo[e] - 1);   // in pulse mode too
+                    } else if (!PulseMode()) {
+                        Assert(OutputIndex::ClampInterlock);
+                        if (md == 0 && !gpWPara->m_NoThimbleCtrlInProd && !gpWPara->m_ThimblePulseNoAlarm)
+                            Assert(OutputIndex::EjectorInterlock);
+                    }
+                    Publish();
+                    return;
+                }
+            }
+        }
+
+        // Hardware trigger: every view delivered a frame since the last start.
+        if (gpWPara->m_UseExternalTrigger) {
+            const int all = numCamera > 0 ? (1 << numCamera) - 1 : 0;
+            if ((m_TrigImage & all) == all) {
+                m_TrigImage = 0;
+                m_SoftTrigInput = 0;
+            }
+        }
+        if (busy)
+            return;
+
+        // 7. Input polling.
+        for (int j = 0; j < kPolledInputs; ++j) {
+            if (gpControlIO->IOInTrigger(j)) {
+                m_CheckInputTimer[j]->stop();
+                if (gpWPara->m_DebounceTime > 0)
+                    m_CheckInputTimer[j]->start(gpWPara->m_DebounceTime * 100);
+                else
+                    m_InputConfirmed[j] = true;
+            }
+            if (!(m_InputConfirmed[j] || m_NextTrigInput == j || m_SoftTrigInput == j))
+                continue;
+            m_InputConfirmed[j] = false;
+            m_SoftTrigInput = -1;
+            m_TrigSource = j + 1;
+            if (StartsCycle(j))
+                CycleStart(j);
+            if (!FollowOn(j, newFrame))
+                break;
+        }
+    }();
+
+    // 9. Refresh.
+    const bool live = gSource == ImageSource::Live || gSource == ImageSource::None;
+    for (int j = 0; j < numCamera; ++j) {
+        if (!newFrame[j] || !live)
+            continue;
+        CammerWidget* v = m_CammerWidget[j];
+        if (v->IsComplete())
+            std::memcpy(v->m_ShowFrame, v->m_WorkFrame, static_cast<size_t>(gColorLen));
+        v->update();
+    }
+    Publish();
+    // The I/O status bar repaints here once it exists (its own issue).
+    m_RunTimer->start(3);
+}
+
+void MoJuWizard::StoppedInputs()
+{
+    for (int j = 0; j < 4; ++j) {
+        const bool edge = gpControlIO->IOInTrigger(j) != 0;
+        if (gpWPara->m_SystemFunction != SystemFunction::TwoColor || !edge)
+            continue;
+        if (j == 2 && gpWPara->m_MoldSide != 1)
+            m_MouldSide = 1;
+        if (j == 3 && gpWPara->m_MoldSide != 0)
+            m_MouldSide = 0;
+    }
+}
+
+bool MoJuWizard::StartsCycle(int j) const
+{
+    switch (gpWPara->m_SystemFunction) {
+    case SystemFunction::Turntable:
+        return (j == 0 && gpWPara->m_MoldSide != 1) || (j == 3 && gpWPara->m_MoldSide != 0);
+    case SystemFunction::MultiDetect:
+        return j == 0 && m_NextTrigInput == -1 && m_CamMask[gDNum - 1] == 0;
+    default:
+        return j == 0;
+    }
+}
+
+void MoJuWizard::CycleStart(int j)
+{
+    const int now = TenthsNow();
+    m_CycleTime = now - m_CycleStart;
+    m_CycleStart = now;
+
+    if (m_InCheckShown) {
+        m_InCheckShown = false;
+        gpWarnBox->setVisible(false);
+    } else if (gpWPara->m_InputTimeoutLen > 0) {
+        m_InCheckTimer->start(gpWPara->m_InputTimeoutLen * 1000);
+    }
+
+    for (int d = 0; d < gDNum && d < 8; ++d)
+        m_CamMask[d] = 0;
+    gisSafeDoorOpen = false;
+    for (bool& n : m_NGOut)
+        n = false;
+
+    m_ReCheckLeft[0] = 0;
+    m_ReCheckLeft[1] = PulseMode() ? 0 : gpWPara->m_FrontAutoCheckTime;
+    if (Multi())
+        for (int& r : m_ReCheckLeft)
+            r = 0;
+
+    for (int c = 0; c < numCamera; ++c) {
+        for (int d = 0; d < gDNum && d < 8; ++d) {
+            if (gpWPara->m_DetectEnable[d])
+                m_CamMask[Multi() ? d : d % 2] |= 1 << c;
+            m_CammerWidget[c]->m_SkipDetect[d] = false;
+            m_FailImageState[c][d] = FailImageState::Armed;
+        }
+        m_CountAll[c] = m_CountFail[c] = true;
+    }
+
+    if (!PulseMode() && !Multi()) {
+        if (gpWPara->m_PreCutTime == 0)
+            Assert(OutputIndex::ClampInterlock);
+        if (m_CamMask[0] != 0) {
+            if (gpWPara->m_ThimblePulseNoAlarm || gpWPara->m_CutThimbleOnProdAlarm) {
+                gpControlIO->IOSetOut(OutputIndex::EjectorInterlock, 0);
+                for (int i = OutputIndex::RegionNg1; i <= OutputIndex::RegionNg4; ++i)
+                    gpControlIO->IOSetOut(i, 0);
+            } else if (!gpWPara->m_NoThimbleCtrlInProd) {
+                Assert(OutputIndex::EjectorInterlock);
+            }
+        }
+        Publish();
+    }
+
+    if (gpWPara->m_SystemFunction == SystemFunction::Turntable)
+        m_MouldSide = j == 0 ? 1 : 0;
+}
+
+bool MoJuWizard::FollowOn(int j, bool newFrame[8])
+{
+    if (Multi()) {
+        if (m_NextTrigInput == -1) {
+            int k = m_SeqDetect + 1;
+            while (k <= 7 && gpWPara->m_DetectTrigIn[k] == -1)
+                ++k;
+            if (k > 7)
+                k = 8;
+            if (k < gDNum && k != 0 && gpWPara->m_DetectTrigIn[k] != j)
+                return false;
+        }
+        // Step change. Any polled input may belong to a step: compared with
+        // the inputs, not with the number of detections.
+        if (m_CamMask[gDNum - 1] == 0 || j >= kPolledInputs)
+            return true;
+        const int s = m_SeqDetect, n = gDNum;
+        int k = s + 1;
+        while (k < n && gpWPara->m_ActiveDetectStep[k] == -1)
+            ++k;
+        int st;
+        if (k < n) {
+            st = gpWPara->m_ActiveDetectStep[k];
+        } else {
+            k = 0;
+            st = gpWPara->m_ActiveDetectStep[0];
+        }
+        if (gpWPara->m_ActiveDetectStep[s] != st || (j == 0 && s == n - 1)) {
+            const int cm = st >= 0 && st < 8 ? gpWPara->m_StepCutMode[st] : 0;
+            if (cm != 2) {
+                for (int i = k; i < n; ++i) {
+                    const bool q = cm == 0 ? gpWPara->m_ActiveDetectStep[i] != -1
+                                           : gpWPara->m_ActiveDetectStep[i] == gpWPara->m_ActiveDetectStep[k];
+                    if (!q || (i == 0 && !gpWPara->m_EnableProdDetect))
+                        continue;
+                    Assert(OutputNo[i == n - 1 ? 7 : i] - 1);
+                }
+            }
+        }
+        m_SeqDetect = k;
+        return Dispatch(j, newFrame);
+    }
+
+    if (m_CamMask[1] == 0)
+        return true;
+    const int f = gpWPara->m_SystemFunction;
+    bool rearm = false;
+    if (f == SystemFunction::TwoColor && j == 2 && gpWPara->m_MoldSide != 1) {
+        m_MouldSide = 1;
+        rearm = true;
+    } else if (f == SystemFunction::TwoColor && j == 3 && gpWPara->m_MoldSide != 0) {
+        m_MouldSide = 0;
+        rearm = true;
+    } else if (f == SystemFunction::Turntable && j == 2) {
+        rearm = true;
+    } else if ((f == SystemFunction::Standard || f == SystemFunction::AutoParts) && j == 2 && gpWPara->m_SemiAuto) {
+        rearm = true;
+    }
+    if (rearm) {
+        m_CamMask[1] = 0;
+        for (int c = 0; c < numCamera; ++c) {
+            for (int d = 0; d < gDNum && d < kRoiDetects; ++d)
+                m_CammerWidget[c]->m_SkipDetect[d] = false;
+            if (gpWPara->m_DetectEnable[1] || (TwoSided() && gpWPara->m_DetectEnable[3]))
+                m_CamMask[1] |= 1 << c;
+        }
+        if (!PulseMode() && gpWPara->m_PreCutTime == 0)
+            Assert(OutputIndex::ClampInterlock);
+        Publish();
+        if (m_CamMask[1] == 0)
+            return true;
+    }
+    return Dispatch(j, newFrame);
+}
+
+bool MoJuWizard::Dispatch(int j, bool newFrame[8])
+{
+    const int f = gpWPara->m_SystemFunction;
+    const int count = TwoSided() ? 2 : gDNum;
+    bool taken = false;
+    for (int d = 0; d < count && d < 8; ++d) {
+        const int e = TwoSided() && m_MouldSide == 0 ? d + 2 : d;
+        if (!gpWPara->m_DetectEnable[e] || m_DelayTimer[d]->isActive())
+            continue;
+        const int v = gpWPara->m_DetectTrigIn[d];
+        bool match = false;
+        if (f == SystemFunction::Standard || f == SystemFunction::AutoParts) {
+            match = v == j;
+            if (m_SkipDelayDetect == d) {
+                match = true;
+                m_LastDelay = 0;
+                m_SkipDelayDetect = -1;
+            }
+        } else if (f == SystemFunction::TwoColor) {
+            match = v == j || (v == 255 && (j == 2 || j == 3));
+        } else if (f == SystemFunction::Turntable) {
+            match = v == j || (v == 255 && (j == 0 || j == 3));
+        } else {
+            match = !taken && v == j && m_CamMask[d] != 0;
+            if (match) {
+                taken = true;
+                m_SeqDetect = d;
+            }
+        }
+        if (!match)
+            continue;
+
+        const int delay = gpWPara->m_TrigInDelay[d];
+        if (Multi() || TwoSided() || d == 0 || gpWPara->m_SemiAuto)
+            m_LastDelay = delay;
+        else
+            m_LastDelay = gpWPara->m_EnableProdDetect ? m_LastDelay + delay : delay;
+
+        if (delay != 0) {
+            m_DelayLeft[d] = static_cast<float>(m_LastDelay) / 10.0f;
+            m_DelayTimer[d]->start(100);
+        } else {
+            for (int c = 0; c < 8; ++c)
+                newFrame[c] = false;
+            m_DelayLeft[d] = 0;
+            TimerUp(d);
+            // Polling stops here; a chain the decision set stays for the next tick.
+            if (m_DetectState == DetectState::Stopped || Multi())
+                return false;
+        }
+    }
+    m_NextTrigInput = -1;
+    update();
+    return true;
+}
+
+void MoJuWizard::TimerCheckInput0() { m_CheckInputTimer[0]->stop(); CheckInput(0); }
+void MoJuWizard::TimerCheckInput1() { m_CheckInputTimer[1]->stop(); CheckInput(1); }
+void MoJuWizard::TimerCheckInput2() { m_CheckInputTimer[2]->stop(); CheckInput(2); }
+void MoJuWizard::TimerCheckInput3() { m_CheckInputTimer[3]->stop(); CheckInput(3); }
+void MoJuWizard::TimerCheckInput4() { m_CheckInputTimer[4]->stop(); CheckInput(4); }
+void MoJuWizard::TimerCheckInput5() { m_CheckInputTimer[5]->stop(); CheckInput(5); }
+void MoJuWizard::TimerCheckInput6() { m_CheckInputTimer[6]->stop(); CheckInput(6); }
+void MoJuWizard::TimerCheckInput7() { m_CheckInputTimer[7]->stop(); CheckInput(7); }
+void MoJuWizard::TimerCheckInput8() { m_CheckInputTimer[8]->stop(); CheckInput(8); }
+
+void MoJuWizard::CheckInput(int j)
+{
+    m_InputConfirmed[j] = gpControlIO->IOState(0, j) != 0;
+}
+
+void MoJuWizard::InCheck()
+{
+    Assert(OutputIndex::ClampInterlock);
+    Publish();
+    m_InCheckTimer->stop();
+    InsertRecord(Lan(335));
+    gpWarnBox->setText(Lan(335));
+    gpWarnBox->show();
+    m_InCheckShown = true;
+}
+
+void MoJuWizard::TimerUp(int d)
+{
+    const int b = Multi() ? gDNum - 1 : 1;
+    // A lost camera holds the machine through the clamp interlock alone;
+    // its last frame is not evaluated.
+    if (gisLost) {
+        m_DelayTimer[d]->stop();
+        m_DelayLeft[d] = 0;
+        return;
+    }
+    const int pre = gpWPara->m_PreCutTime;
+    if (d == b && pre >= 1 && pre <= 99 && static_cast<float>(pre) >= 10.0f * m_DelayLeft[d] && !PulseMode()) {
+        Assert(OutputIndex::ClampInterlock);
+        Publish();
+    }
+    if (static_cast<double>(m_DelayLeft[d]) > 0.11) {
+        m_DelayLeft[d] = static_cast<float>(static_cast<double>(m_DelayLeft[d]) - 0.1);
+        const bool small = gShowW <= 1023;
+        const int x = static_cast<int>((small ? 270 : 520) * m_CellRatioX);
+        const int y = static_cast<int>(5 * m_CellRatioY);
+        const int w = small ? 40 : 130, h = small ? 18 : 36;
+        for (int c = 0; c < numCamera; ++c)
+            m_CammerWidget[c]->update(x, y, w, h);
+        return;
+    }
+    m_DelayTimer[d]->stop();
+    for (int c = 0; c < numCamera; ++c)
+        RunAlgorithm(c, d);
+    CheckNG();
+
+    if (m_PageState != PageState::AlarmStop && d == b && m_ReCheckPending == 0 && gpWPara->m_TemplateAutoUpdate
+        && gpWPara->m_SystemFunction == SystemFunction::AutoParts) {
+        gisReShape = true;
+        for (int c = 0; c < numCamera; ++c)
+            if (IsEvaluated(c))
+                m_CammerWidget[c]->SaveReTrainImage(1);
+    }
+}
+
+void MoJuWizard::SlotManualTrig(int d)
+{
+    if (SettingsVisible() || (m_DrawROIWidget && m_DrawROIWidget->isVisible()))
+        return;
+    if (d == 0 && !gpWPara->m_EnableProdDetect) {
+        gpWarnBox->setText(Lan(145));
+        gpWarnBox->exec();
+        return;
+    }
+    m_ManualTrigDetect = d;
+    for (int c = 0; c < numCamera; ++c)
+        for (int k = 0; k < gDNum && k < kRoiDetects; ++k)
+            m_CammerWidget[c]->m_SkipDetect[k] = false;
+
+    if (gCameraID != CameraKind::None)
+        return;
+    // Demonstration frames: size-checked, read row by row into the frame format.
+    const QImage img(QStringLiteral("cammer11/template%1.bmp").arg(m_DemoImage));
+    m_DemoImage = (m_DemoImage + 1) % 5;
+    if (img.isNull() || img.width() != gImageW || img.height() != gImageH)
+        return;
+    const int shown = m_CurCammer < numCamera && m_CammerWidget[m_CurCammer]->IsComplete() ? m_CurCammer : 0;
+    CammerWidget* v = m_CammerWidget[shown];
+    if (!v->IsComplete())
+        return;
+    const QImage conv = img.convertToFormat(gisColor ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
+    const int bpp = gisColor ? 4 : 1;
+    for (int y = 0; y < gImageH; ++y)
+        std::memcpy(v->m_WorkFrame + static_cast<size_t>(y) * gImageW * bpp, conv.constScanLine(y),
+                    static_cast<size_t>(gImageW) * bpp);
+}
+
+void MoJuWizard::SlotMuliManualTrig()
+{
+    // The command panel's combo chooses the detection; without the panel there is none.
+}
