@@ -54,6 +54,17 @@ protected:
         m_Seen = all.size();
         return out;
     }
+    // Waits until n frames other than records came since the last Since().
+    bool WaitOthers(int n, int ms)
+    {
+        return cycle::WaitFor([&] {
+            int k = 0;
+            const auto& all = m_Peer->frames();
+            for (int i = m_Seen; i < all.size(); ++i)
+                k += all[i].type != 1;
+            return k >= n;
+        }, ms);
+    }
     static QList<int> Types(const QList<NetPeer::Frame>& f)
     {
         QList<int> t;
@@ -92,7 +103,7 @@ TEST_F(CycleReports, NgAlarmAndReleaseSendResultsStatisticsNoticeAndCancelInOrde
     RaiseNg();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(cycle::WaitFor([&] { return m_Peer->frames().size() >= m_Seen + 4; }, 3000));
+    ASSERT_TRUE(WaitOthers(4, 3000));
     cycle::Pump(300);
     const QList<NetPeer::Frame> ng = Since();
     ASSERT_EQ(Types(ng), (QList<int>{18, 15, 16, 7})) << "result, NG video on, alarm notice, statistics";
@@ -123,7 +134,7 @@ TEST_F(CycleReports, NgAlarmAndReleaseSendResultsStatisticsNoticeAndCancelInOrde
     Show(0, false);
     w->m_DrawROIWidget->m_ReCheckButton->click();
     ASSERT_EQ(w->m_PageState, PageState::ResultShown);
-    ASSERT_TRUE(cycle::WaitFor([&] { return m_Peer->frames().size() >= m_Seen + 5; }, 6000));
+    ASSERT_TRUE(WaitOthers(5, 6000));
     cycle::Pump(500);
     const QList<NetPeer::Frame> rel = Since();
     const QList<int> t = Types(rel);
@@ -154,7 +165,7 @@ TEST_F(CycleReports, StartStopSendsTheManualStopThenStatistics)
         return;
     w->SlotStartStop();
     ASSERT_EQ(w->m_DetectState, DetectState::Stopped);
-    ASSERT_TRUE(cycle::WaitFor([&] { return m_Peer->frames().size() >= m_Seen + 2; }, 3000));
+    ASSERT_TRUE(WaitOthers(2, 3000));
     cycle::Pump(200);
     const QList<NetPeer::Frame> f = Since();
     ASSERT_EQ(Types(f), (QList<int>{10, 7}));
@@ -162,7 +173,7 @@ TEST_F(CycleReports, StartStopSendsTheManualStopThenStatistics)
     EXPECT_EQ(Num(m.root, "state"), 1) << "stopped";
     w->SlotStartStop();
     ASSERT_EQ(w->m_DetectState, DetectState::Detecting);
-    ASSERT_TRUE(cycle::WaitFor([&] { return m_Peer->frames().size() >= m_Seen + 2; }, 3000));
+    ASSERT_TRUE(WaitOthers(2, 3000));
     const QList<NetPeer::Frame> g = Since();
     ASSERT_EQ(Types(g), (QList<int>{10, 7}));
     JsonDoc n(g[0].body);
