@@ -40,4 +40,18 @@ void TempPic(const QString& path)
         h->tempPic(path);
 }
 
+void DelTempPic(int camera, int detection, const QString& name)
+{
+    const Hooks* h = gHooks.load();
+    if (h && h->delTempPic)
+        h->delTempPic(camera, detection, name);
+}
+
+void AlarmPic(const QString& path, const QString& relative)
+{
+    const Hooks* h = gHooks.load();
+    if (h && h->alarmPic)
+        h->alarmPic(path, relative);
+}
+
 }  // namespace NetReport

@@ -18,6 +18,11 @@ struct Hooks {
     void (*regions)(int camera, int detection);
     // A template or ignore-map image file was written (absolute path).
     void (*tempPic)(const QString& path);
+    // A template file was deleted (1-based camera and detection, file name).
+    void (*delTempPic)(int camera, int detection, const QString& name);
+    // The archiver wrote a result image: its absolute path and the same path
+    // under "." (called on the archiver's thread).
+    void (*alarmPic)(const QString& path, const QString& relative);
 };
 
 // Null removes the hooks.
@@ -27,5 +32,7 @@ void Record(const QDateTime& time, const QString& user, const QString& text);
 void Param();
 void Regions(int camera, int detection);
 void TempPic(const QString& path);
+void DelTempPic(int camera, int detection, const QString& name);
+void AlarmPic(const QString& path, const QString& relative);
 
 }  // namespace NetReport

@@ -109,8 +109,7 @@ void MoJuWizard::SlotStartStop()
         LEDOnOff(4, 0);
     }
     update();
-    // Manual stop period and statistics to the network service when connected:
-    // CNT_SendManualStop(), CNT_SendStatistics("null").
+    NetStartStop();
 }
 
 void MoJuWizard::SlotReTrain()

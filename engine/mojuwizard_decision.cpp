@@ -49,7 +49,7 @@ void MoJuWizard::CheckNG()
     const int left = m_ReCheckLeft[k];
 
     if (left == 0 && m_TrigSource != 0) {
-        // Result report to the network service: CNT_SendStatistics_Once(g_listParamROI, ng, m_TrigSource).
+        NetResult(ng);
         m_TrigSource = 0;
         g_listParamROI.clear();
     }
@@ -88,9 +88,7 @@ void MoJuWizard::CheckNG()
         }
     } else {
         if (left == 0) {
-            // Network reports of a final NG go here: CNT_SendSaveNgVideo(1, 1),
-            // CNT_SendTelInfo(k, failing regions), ChkandAddStaticticsItem per
-            // failing region, CNT_SendStatistics("null").
+            NetFinalNg(camNg, slot, k);
             if (gpWPara->m_EnableScreenAlert && m_ALSATools) {
                 // Looped until the release stops it; once in pulse mode.
                 m_ALSATools->m_StopRequested = false;
@@ -212,7 +210,7 @@ void MoJuWizard::CheckNG()
         }
         if (k == (multi ? gDNum - 1 : 1)) {
             CountWrite();
-            // Statistics to the network service when connected: CNT_SendStatistics("null").
+            NetStatistics();
         }
     }
     if (gpWPara->m_UseCntNet)
@@ -278,8 +276,7 @@ void MoJuWizard::LeaveAlarm(int k)
         StartDetect();
     else
         product(f == SystemFunction::Standard || f == SystemFunction::AutoParts);
-    // Release report to the network service: CNT_AddNgTimes(now - m_AlarmStartMs),
-    // CNT_SendSaveNgVideo(1, 0), CNT_SendCancle().
+    NetAlarmReleased();
     if (gpWPara->m_EnableScreenAlert && m_ALSATools) {
         if (m_ALSATools->isRunning())
             m_ALSATools->m_StopRequested = true;

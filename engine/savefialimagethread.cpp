@@ -1,6 +1,7 @@
 #include "engine/savefialimagethread.h"
 
 #include "core/coreglobals.h"
+#include "core/netreport.h"
 #include "engine/engineglobals.h"
 
 #include <QDateTime>
@@ -92,10 +93,7 @@ void SaveFialImageThread::run()
                     const bool ng = i == 0 || f0;
                     const QString path = SaveAndPrune(work, FolderPath(c, d, ng ? 0 : 1), ng ? gPicNumNG : gPicNumOK);
                     if (!path.isEmpty()) {
-                        // CNT_SendAlarmPic(path) goes here, when gpNet runs and is connected.
-                        const QString relative = QLatin1Char('.') + path.mid(QDir::currentPath().size());
-                        // CNT_SendStatistics(relative) goes here, when gpNet runs and is connected.
-                        (void)relative;
+                        NetReport::AlarmPic(path, QLatin1Char('.') + path.mid(QDir::currentPath().size()));
                     }
                     // The pair's second image is written a second later, under another name.
                     QThread::msleep(i == 0 && f0 && f1 ? 1000 : 200);

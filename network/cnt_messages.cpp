@@ -55,7 +55,23 @@ void HookTempPic(const QString& path)
         gpNet->CNT_SendTempPic(path);
 }
 
-const NetReport::Hooks kHooks{&HookRecord, &HookParam, &HookRegions, &HookTempPic};
+void HookDelTempPic(int camera, int detection, const QString& name)
+{
+    if (CntNetConnected())
+        gpNet->CNT_SendDelTempPic(camera, detection, name);
+}
+
+// Archiver thread: the statistics lock inside the builders keeps it apart
+// from the GUI thread's messages.
+void HookAlarmPic(const QString& path, const QString& relative)
+{
+    if (!CntNetConnected())
+        return;
+    gpNet->CNT_SendAlarmPic(path);
+    gpNet->CNT_SendStatistics(relative);
+}
+
+const NetReport::Hooks kHooks{&HookRecord, &HookParam, &HookRegions, &HookTempPic, &HookDelTempPic, &HookAlarmPic};
 
 QString Dotted(const int32_t (&a)[4])
 {

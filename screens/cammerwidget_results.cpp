@@ -4,6 +4,7 @@
 
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
+#include "core/netreport.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
 #include "screens/cammerwidget.h"
@@ -130,6 +131,5 @@ void CammerWidget::SaveReTrainImage(int detect)
     std::memcpy(m_TempImage[detect][0], m_CorrectedFrame, n);
     SaveFrameImage(QStringLiteral("./cammer%1%2/template0.bmp").arg(m_CamIndex + 1).arg(detect + 1),
                    m_TempImage[detect][0], gisColor != 0);
-    // Template picture to the network service when it is on and connected:
-    // CNT_SendTempPic(absolute path of the file).
+    NetReport::TempPic(QFileInfo(QStringLiteral("./cammer%1%2/template0.bmp").arg(m_CamIndex + 1).arg(detect + 1)).absoluteFilePath());
 }

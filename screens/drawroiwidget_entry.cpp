@@ -5,6 +5,7 @@
 
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
+#include "core/netreport.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
 #include "kit/colorbutton.h"
@@ -277,7 +278,7 @@ void DrawROIWidget::SlotTempDeleteAll()
                 if (!m.hasMatch() || m.captured(1).toLongLong() < 1)
                     continue;
                 dir.remove(name);
-                // Deletion notice to the network service: CNT_SendDelTempPic(c + 1, g + 1, name).
+                NetReport::DelTempPic(v->m_CamIndex + 1, g + 1, name);
             }
         }
     }

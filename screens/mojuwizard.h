@@ -150,6 +150,13 @@ public slots:
 
     // Start-up step of the reporting service (network/).
     void NetAnnounceShares();
+    // The cycle's reports to the reporting service (network/); each tests the
+    // reporting switch and the service's state itself.
+    void NetResult(bool ng);
+    void NetFinalNg(const bool camNg[8], int slot, int k);
+    void NetAlarmReleased();
+    void NetStatistics();
+    void NetStartStop();
     // Serial re-check of the cameras after a MindVision recovery.
     void ChecSN();
 
