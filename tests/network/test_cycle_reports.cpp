@@ -152,10 +152,16 @@ TEST_F(CycleReports, NgAlarmAndReleaseSendResultsStatisticsNoticeAndCancelInOrde
     EXPECT_TRUE(QFileInfo(path).isAbsolute()) << path.toStdString();
     EXPECT_TRUE(path.startsWith(QDir::currentPath() + QStringLiteral("/alarmimage/camera1/detect2/NG/"))) << path.toStdString();
     EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(rel[pic + 1].type, 7);
-    JsonDoc s(rel[pic + 1].body);
+    // The archiver's thread queues its statistics right after the picture, but
+    // the cycle's own statistics may come in between.
+    const QByteArray relative = QByteArray("./alarmimage/camera1/detect2/NG/") + QFileInfo(path).fileName().toUtf8();
+    int stat = -1;
+    for (int i = pic + 1; i < rel.size() && stat < 0; ++i)
+        if (rel[i].type == 7 && rel[i].body.indexOf(relative) != -1)
+            stat = i;
+    ASSERT_GE(stat, 0) << "no statistics naming " << relative.toStdString();
+    JsonDoc s(rel[stat].body);
     ASSERT_NE(s.root, nullptr);
-    EXPECT_NE(rel[pic + 1].body.indexOf(QByteArray("./alarmimage/camera1/detect2/NG/") + QFileInfo(path).fileName().toUtf8()), -1);
 }
 
 TEST_F(CycleReports, StartStopSendsTheManualStopThenStatistics)
