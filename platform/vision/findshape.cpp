@@ -50,6 +50,9 @@ void FindShape::Clear()
     m_Levels.clear();
     m_CoarsePts.clear();
     m_CoarseVal.clear();
+    // The sums belong to the coarse points: a rebuild on stale sums saw a flat template.
+    m_CoarseSum = 0;
+    m_CoarseSum2 = 0;
     m_Angles.clear();
     m_Offsets.clear();
     m_OffsetBox.clear();

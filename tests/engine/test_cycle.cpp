@@ -207,3 +207,32 @@ TEST_F(CycleTest, InputTimeOutHoldsTheClampAndTheNextStartHidesTheNotice)
     ASSERT_TRUE(WaitFor([&] { return !w->m_InCheckShown; }, 2000));
     EXPECT_FALSE(w->m_InCheckTimer->isActive()) << "the start after a time-out only hides the notice";
 }
+
+// A part shifted by 15 pixels is corrected back onto its template and passes;
+// with correction off the same frame fails. The regions are trained (and the
+// position template rebuilt) twice, as after a later edit.
+TEST_F(CycleTest, AShiftedFramePassesWithPositionCorrectionAndFailsWithout)
+{
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    CammerWidget* v = w->m_CammerWidget[0];
+    const struct {
+        int enableCorrect;
+        bool ok;
+    } cases[] = {{0, true}, {-1, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enableCorrect);
+        gpWPara->m_EnableCorrect = c.enableCorrect;
+        Region(0, 1);
+        Region(0, 1);
+        Show(0, false);
+        w->RunAlgorithm(0, 1);
+        ASSERT_TRUE(v->m_CameraOk) << "unshifted, value " << v->m_RoiValue[1][0];
+        Show(0, false, 15);
+        w->RunAlgorithm(0, 1);
+        EXPECT_EQ(bool(v->m_CameraOk), c.ok) << "value " << v->m_RoiValue[1][0];
+        EXPECT_EQ(std::memcmp(v->m_WorkFrame, v->m_CorrectedFrame, size_t(gColorLen)) == 0, !c.ok)
+            << "only a corrected frame differs from the work frame";
+    }
+    w->StartDetect();
+}

@@ -287,6 +287,39 @@ TEST(VisionFindShape, ReportsNothingWhenThePartIsNotThere)
     }
 }
 
+// Templates are rebuilt in place on every retraining: each rebuild must match
+// as a fresh template does, whatever the object held before.
+TEST(VisionFindShape, ARebuiltTemplateFindsAsAFreshOne)
+{
+    const cv::Mat pic = Textured(640, 480, 5);
+    const cv::Mat other = Textured(640, 480, 17);
+    const cv::Rect box(200, 150, 240, 180);
+    const cv::Point centre(box.x + box.width / 2, box.y + box.height / 2);
+    const cv::Rect sr = SearchRect(box, 50, pic.size());
+    cv::Mat moved;
+    MoveImage(pic, moved, -15, 10);
+    FindShape reused;
+    for (int build = 0; build < 4; ++build) {
+        SCOPED_TRACE(build);
+        // Odd builds take another picture first, so the object carries other values.
+        if (build % 2)
+            ASSERT_EQ(reused.CreateShape(other(box), 0.0, 0, 0, centre.x, centre.y, false, 255, Full(box.size()), 50, 0), 1);
+        ASSERT_EQ(reused.CreateShape(pic(box), 0.0, 0, 0, centre.x, centre.y, false, 255, Full(box.size()), 50, 0), 1);
+        ASSERT_TRUE(reused.IsValid());
+        FindShape fresh;
+        ASSERT_EQ(fresh.CreateShape(pic(box), 0.0, 0, 0, centre.x, centre.y, false, 255, Full(box.size()), 50, 0), 1);
+        int x = 0, y = 0, fx = 0, fy = 0;
+        double score = 0, angle = 0, fscore = 0, fangle = 0;
+        ASSERT_TRUE(reused.Find(moved(sr).clone(), 0, x, y, score, angle));
+        ASSERT_TRUE(fresh.Find(moved(sr).clone(), 0, fx, fy, fscore, fangle));
+        EXPECT_EQ(x - sr.x, 15);
+        EXPECT_EQ(y - sr.y, -10);
+        EXPECT_EQ(x, fx);
+        EXPECT_EQ(y, fy);
+        EXPECT_NEAR(score, fscore, 1e-6);
+    }
+}
+
 TEST(VisionFindShape, AFlatOrMaskedOutTemplateIsNotValid)
 {
     const cv::Mat pic = Textured(320, 240);
