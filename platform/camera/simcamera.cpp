@@ -23,11 +23,11 @@ QString ReadText(const QString& path)
 
 QString Folder(const char* family)
 {
-    const QString spec = QString::fromLocal8Bit(qgetenv("MOULD_CAMERAS"));
-    const int colon = spec.indexOf(QLatin1Char(':'));
-    if (colon <= 0 || spec.left(colon) != QLatin1String(family))
+    const QString named = QString::fromLocal8Bit(qgetenv("MOULD_CAMERAS"));
+    const int colon = named.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || named.left(colon) != QLatin1String(family))
         return QString();
-    return spec.mid(colon + 1);
+    return named.mid(colon + 1);
 }
 
 }  // namespace
