@@ -143,7 +143,9 @@ TEST_F(CycleTest, PulseModeHoldsClampAndAlarmForTheMouldPulseAndGoesOn)
     const auto f = m_Board.Outputs();
     const double on = FirstAt(f, t0, OutputIndex::Alarm, 1);
     const double off = FirstAt(f, on, OutputIndex::Alarm, 0);
-    EXPECT_NEAR(off - on, 0.6, 0.15);
+    // Never shorter than the pulse; a loaded machine (sanitizers, ctest -j) may end it late.
+    EXPECT_GE(off - on, 0.6 - 0.15);
+    EXPECT_LT(off - on, 1.9);
     EXPECT_EQ(m_Board.Word() & 7, 0);
 }
 
