@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListView>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -145,6 +146,10 @@ OtherNetWidget::OtherNetWidget(QWidget* parent)
     m_RemindView->horizontalHeader()->setFont(KitFont(QStringLiteral("wqy-microhei"), 15));
     m_RemindView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_RemindView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows a finger can tell apart; the row numbers say nothing.
+    m_RemindView->verticalHeader()->hide();
+    m_RemindView->verticalHeader()->setDefaultSectionSize(large ? 40 : 30);
+    m_RemindView->horizontalHeader()->setFixedHeight(large ? 40 : 30);
     m_RemindView->setGeometry(at({300, 50, 1400, 700}, {150, 10, 500, 400}));
     m_RemindView->hide();
 
@@ -222,31 +227,40 @@ void OtherNetWidget::paintEvent(QPaintEvent*)
         p.drawPixmap(rect(), *gpPixmapBG);
     p.setPen(Qt::yellow);
     p.setFont(KitFont(QStringLiteral("wqy-microhei"), m_M.font));
-    auto label = [&p](const QRect& r, int entry) {
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, Lan(entry));
+    // A label ends where its edit begins: a long one is drawn smaller
+    // rather than run under the field.
+    const int editX = m_EditTechName->x();
+    auto label = [&](const QRect& r, int entry, int room) {
+        const QString& text = Lan(entry);
+        int points = m_M.font;
+        QFont f = KitFont(QStringLiteral("wqy-microhei"), points);
+        while (points > 10 && QFontMetrics(f).horizontalAdvance(text) > room)
+            f = KitFont(QStringLiteral("wqy-microhei"), --points);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
     };
     const int x0 = m_M.x0, W = m_M.W;
     switch (m_CurPage) {
     case Tel:
-        label(Row(2, x0, W), 427);
-        label(Row(3, x0, W), 428);
+        label(Row(2, x0, W), 427, editX - x0 - 4);
+        label(Row(3, x0, W), 428, editX - x0 - 4);
         break;
     case Statistics: {
         const int entries[5] = {432, 434, 435, 436, 437};
         for (int r = 0; r < 5; ++r)
-            label(Row(r + 1, x0, W), entries[r]);
+            label(Row(r + 1, x0, W), entries[r], editX - x0 - 4);
         break;
     }
     case Wifi:
-        label(Row(1, x0, W), 445);
-        label(Row(2, x0, W), 446);
+        label(Row(1, x0, W), 445, editX - x0 - 4);
+        label(Row(2, x0, W), 446, editX - x0 - 4);
         break;
     case Server: {
         const bool large = IsLargeScreen();
         const int x = large ? x0 + W * 26 / 10 : x0 + 390;
         const int w = large ? W : 150;
         for (const Edit* port : {m_EditInfoPort, m_EditFilePort})
-            label(QRect(x, port->y(), w, m_M.rowH), 452);
+            label(QRect(x, port->y(), w, m_M.rowH), 452, port->x() - x - 4);
         break;
     }
     case PortState: {
@@ -254,6 +268,7 @@ void OtherNetWidget::paintEvent(QPaintEvent*)
         for (auto it = m_PortActive.cbegin(); it != m_PortActive.cend(); ++it, ++k) {
             const int y = m_M.y0 + k * m_M.step;
             p.setPen(Qt::yellow);
+            p.setFont(KitFont(QStringLiteral("wqy-microhei"), m_M.font));
             p.drawText(QRect(x0, y, W, m_M.rowH), Qt::AlignLeft | Qt::AlignVCenter, it.key());
             const QColor c = it.value() ? QColor(Qt::green) : QColor(Qt::gray);
             p.setPen(QPen(c, 4));
