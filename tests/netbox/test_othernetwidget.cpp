@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <glog/logging.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -617,6 +618,23 @@ TEST_P(NetBoxFiles, ServerPageReadsAndUpdatesOnlyTheRowsThatExist)
     EXPECT_TRUE(gpNet->m_ServerChanged);
     // The program's default connection is the client's database only.
     EXPECT_EQ(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).databaseName(), kSysconf);
+
+    // A database that does not open: logged, the controls kept, the flag set.
+    QFile::remove(kSysconf);
+    ASSERT_TRUE(QDir().mkpath(kSysconf));
+    gpNet->m_ServerChanged = false;
+    const auto logged = [] { return TestEnv::programLog().filter(QStringLiteral("Error: Failed to connect database.")).size(); };
+    const qsizetype before = logged();
+    box->SlotServer();
+    EXPECT_EQ(box->m_EditInfoPort->text(), QStringLiteral("9090"));
+    {
+        Answers yes(QDialog::Accepted);
+        box->SlotUpdateServer();
+    }
+    EXPECT_TRUE(gpNet->m_ServerChanged);
+    google::FlushLogFiles(google::GLOG_INFO);
+    EXPECT_EQ(logged(), before + 2);
+    QDir().rmdir(kSysconf);
     delete gpNet;
     gpNet = nullptr;
 }
