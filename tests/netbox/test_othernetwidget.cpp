@@ -491,6 +491,9 @@ TEST_P(NetBoxFiles, WifiUpdateWritesFiveLinesPrivatelyAndCopiesThem)
     ASSERT_TRUE(QFile::setPermissions(SysAction::sysPath(kWifiSys), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     ASSERT_EQ(Mode(SysAction::sysPath(kWifiSys)), 0644);
+    WriteFile(kWifiLocal, "old");
+    ASSERT_TRUE(QFile::setPermissions(kWifiLocal, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     {
         Answers yes(QDialog::Accepted);
         box->SlotUpdateWifi();
