@@ -152,7 +152,7 @@ TEST_P(NetBox, ControlsStandWhereTheTablesPutThem)
     EXPECT_EQ(box->m_EditBatch->m_Flags, 5);
     EXPECT_EQ(box->m_EditWifiPassword->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(box->isVisible());
-    EXPECT_EQ(box->m_PortTimer->interval() == Box::kPortTickMs || !box->m_PortTimer->isActive(), true);
+    EXPECT_FALSE(box->m_PortTimer->isActive());   // only page PortState starts it
     // The headers are Chinese in both languages, with fixed widths.
     const char* headers[5] = {"操作者", "创建时间", "提醒时间", "持续时间(min)", "提醒事项名称"};
     const int widths[5] = {150, 200, 200, 150, 400};
