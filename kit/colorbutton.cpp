@@ -36,5 +36,6 @@ void ColorButton::paintEvent(QPaintEvent*)
         p.drawPixmap(rect(), *pix);
     p.setPen(Qt::white);
     p.setFont(KitFont(QStringLiteral("wqy-microhei"), FontPoints()));
-    p.drawText(rect(), Qt::AlignHCenter | Qt::AlignVCenter, text());
+    // A caption longer than a narrow button goes on to a second line.
+    p.drawText(rect(), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, text());
 }

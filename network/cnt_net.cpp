@@ -5,6 +5,7 @@
 #include "network/cnt_semaphore.h"
 #include "network/cnt_thread.h"
 #include "network/netclock.h"
+#include "network/othernetwidget.h"
 #include "network/sharewriter.h"
 #include "platform/sysaction.h"
 
@@ -412,7 +413,10 @@ void CNT_Net::ParsingBackBuf(const NetReply& reply)
                 number = parts.at(1).trimmed().toInt();
         }
         if (number == static_cast<int>(SendType::GetProduct) || number == static_cast<int>(SendType::GetRemindList))
+        {
             emit AnswerReceived(number, reply.body);
+            OtherNetAnswer(number, reply.body);
+        }
     }
 }
 

@@ -8,6 +8,9 @@
 #include <QTextStream>
 
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -186,6 +189,56 @@ QProcess* start(const QString& program, const QStringList& args, QObject* parent
         return nullptr;
     }
     return p;
+}
+
+bool writeFileAtomic(const QString& path, const QByteArray& bytes, int mode)
+{
+    // A temporary beside the target, made with no access for others from the
+    // start (mkstemp gives 0600), renamed over the old file.
+    QByteArray tmpl = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0;
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(tmpl.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        ::unlink(tmpl.constData());
+    return ok;
+}
+
+bool copy(const QString& source, const QString& target, int mode)
+{
+    if (!isDevice())
+        appendLine(QStringLiteral("actions.log"),
+                   formatActionLine(QStringLiteral("cp"), {QStringLiteral("-f"), source, target}));
+    QString dest = sysPath(target);
+    if (target.endsWith(QLatin1Char('/')))
+        dest += QFileInfo(source).fileName();
+    if (!isDevice())
+        QDir().mkpath(QFileInfo(dest).path());
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return false;
+    return writeFileAtomic(dest, bytes, mode);
 }
 
 bool setClock(const QDateTime& t)

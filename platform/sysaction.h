@@ -26,6 +26,19 @@ int run(const QString& program, const QStringList& args = {});
 // run(); the child is started there too, so only our own programs may be given.
 QProcess* start(const QString& program, const QStringList& args, QObject* parent);
 
+// Copies the file `source` (a path of the program, not mapped) to `target`,
+// an absolute system path: a file, or a folder ending in "/" that keeps the
+// source's name, as "cp -f" would. The target is replaced atomically by a
+// file of permission bits `mode`, whatever mode an earlier one had, so a
+// secret never lies readable. Off the device the target is under the sandbox
+// (its folder made when missing) and "cp -f <source> <target>" goes to
+// actions.log. True when the copy is in place.
+bool copy(const QString& source, const QString& target, int mode = 0644);
+
+// Writes `bytes` to `path` by replacing it atomically with a file of mode
+// `mode` (the folder must exist). True when the new file is in place.
+bool writeFileAtomic(const QString& path, const QByteArray& bytes, int mode);
+
 // Sets the system clock to local time `t`. True on success.
 bool setClock(const QDateTime& t);
 

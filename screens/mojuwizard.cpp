@@ -201,6 +201,9 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     m_IndexButton = new IndexButton(this);
     m_DrawROIWidget = new DrawROIWidget(this);
 
+    // 20. The service settings box of the reporting service, hidden.
+    MakeOtherNetWidget();
+
     // 21. Login box (the numeric keypad exists: the box listens to its Confirm).
     gpPasswordBox = new PasswordBox(nullptr);
 

@@ -150,6 +150,8 @@ public slots:
 
     // Start-up step of the reporting service (network/).
     void NetAnnounceShares();
+    // Step 20's service settings box (network/othernetwidget_window.cpp).
+    void MakeOtherNetWidget();
     // The cycle's reports to the reporting service (network/); each tests the
     // reporting switch and the service's state itself.
     void NetResult(bool ng);

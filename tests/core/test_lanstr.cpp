@@ -10,7 +10,10 @@
 namespace {
 
 // Entries below kLanEntries that are deliberately left without text.
-bool IsUnlisted(int e) { return e == 153 || e == 321 || e == 322 || e >= 528; }
+bool IsUnlisted(int e)
+{
+    return e == 153 || e == 321 || e == 322 || (e >= 528 && e != 534 && e != 535);
+}
 
 std::string U8(const QString& s) { return s.toStdString(); }
 
@@ -58,6 +61,8 @@ TEST(LanStr, EnglishTextsAreVerbatim)
         {458, "calibrate \n touch screen"},
         {495, "   Input %1"},
         {527, "Are you sure you want to \r\n restore the default settings"},
+        {534, "Invalid wifi name or password: \r\n name 1 to 32 bytes, password \r\n 8 to 63 ASCII characters!"},
+        {535, "Invalid port, \r\n please enter 1 to 65535!"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(U8(gaLanStr[c.entry][1]), std::string(c.en)) << "entry " << c.entry;

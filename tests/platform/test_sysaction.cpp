@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 void WriteSandboxFile(const QString& path, const QByteArray& data)
@@ -33,6 +35,47 @@ TEST(SystemActions, ActionsAreLoggedOneLineEachWithBlankArgumentsQuoted)
     EXPECT_EQ(TestEnv::sandboxLog(QStringLiteral("actions.log")),
               (QStringList{QStringLiteral("amixer set Master 80%"), QStringLiteral("cp \"./my file.txt\" /etc/hosts"),
                            QStringLiteral("init 0"), QStringLiteral("clock 2026-12-19T08:05:09")}));
+}
+
+TEST(SystemActions, CopiesReplaceTheTargetWithTheGivenMode)
+{
+    TestEnv::freshInstall();
+    {
+        QFile f(QStringLiteral("./secret.conf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("psk\r\n");
+    }
+    // An earlier target readable by all, in a folder that exists.
+    WriteSandboxFile(QStringLiteral("/etc/app/secret.conf"), "old");
+    QFile::setPermissions(SysAction::sysPath(QStringLiteral("/etc/app/secret.conf")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    struct Row {
+        QString target, lands;
+        int mode;
+    } rows[] = {
+        {QStringLiteral("/etc/app/"), QStringLiteral("/etc/app/secret.conf"), 0600},
+        {QStringLiteral("/etc/new/folder/"), QStringLiteral("/etc/new/folder/secret.conf"), 0600},   // folder made
+        {QStringLiteral("/etc/hostname"), QStringLiteral("/etc/hostname"), 0644},
+    };
+    QStringList lines;
+    for (const Row& r : rows) {
+        EXPECT_TRUE(SysAction::copy(QStringLiteral("./secret.conf"), r.target, r.mode)) << r.target.toStdString();
+        const QString landed = SysAction::sysPath(r.lands);
+        QFile f(landed);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << r.lands.toStdString();
+        EXPECT_EQ(f.readAll(), QByteArray("psk\r\n"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(landed).constData(), &st), 0);
+        EXPECT_EQ(int(st.st_mode & 0777), r.mode) << r.lands.toStdString();
+        lines << QStringLiteral("cp -f ./secret.conf ") + r.target;
+    }
+    // A missing source copies nothing and says so.
+    EXPECT_FALSE(SysAction::copy(QStringLiteral("./missing"), QStringLiteral("/etc/app/"), 0600));
+    lines << QStringLiteral("cp -f ./missing /etc/app/");
+    EXPECT_FALSE(QFile::exists(SysAction::sysPath(QStringLiteral("/etc/app/missing"))));
+    EXPECT_EQ(TestEnv::sandboxLog(QStringLiteral("actions.log")), lines);
+    // No temporary is left beside a target.
+    EXPECT_EQ(QDir(SysAction::sysPath(QStringLiteral("/etc/app"))).entryList(QDir::Files), QStringList{"secret.conf"});
 }
 
 TEST(SystemActions, SystemPathsLieInsideTheSandbox)
