@@ -388,5 +388,6 @@ void IOWidget::paintEvent(QPaintEvent*)
         p.drawPixmap(rect(), *gpPixmapBG);
     p.setPen(QColor(0, 255, 255));
     p.setFont(KitFont(QStringLiteral("wqy-microhei"), S(35)));
-    p.drawText(Place((kLayoutW - 300) / 2, 20, 300, 50), Qt::AlignLeft | Qt::AlignVCenter, Lan(499));
+    // The English title is wider than its box: drawn on past it, not cut.
+    p.drawText(Place((kLayoutW - 300) / 2, 20, 300, 50), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, Lan(499));
 }

@@ -66,6 +66,8 @@ void UpdateRecord(QListWidget* dates, QTableView* view, QSqlTableModel*& model, 
     model->setHeaderData(2, Qt::Horizontal, Lan(290));
     view->setModel(model);
     view->verticalHeader()->hide();
+    // Rows as high as the page's font, which the header does not follow by itself.
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     const bool large = gShowW > 1024;
     view->setColumnWidth(0, large ? 120 : 70);
     view->setColumnWidth(1, large ? 125 : 65);

@@ -7,6 +7,7 @@
 #include "core/coreglobals.h"
 #include "core/wizardpara.h"
 #include "kit/edit.h"
+#include "kit/kitfont.h"
 #include "settings/oprecordviewer.h"
 
 #include <QDate>
@@ -60,6 +61,12 @@ protected:
         dates->setGeometry(5, large ? 50 : 32, large ? 200 : 115, large ? 794 : 419);
         view->setGeometry(large ? 205 : 120, large ? 50 : 32, gShowW - (large ? 210 : 125), large ? 794 : 419);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // As the settings screen's Op-Record page makes them.
+        const QFont font = KitFont(QStringLiteral("wqy-microhei"), large ? 25 : 14);
+        dates->setFont(font);
+        view->setFont(font);
+        dates->show();
+        view->show();
         archive = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbList"));
         QObject::connect(dates, &QListWidget::itemClicked, page, [this](QListWidgetItem* item) {
             OpRecord::UpdateRecord(dates, view, model, archive, item, page);
