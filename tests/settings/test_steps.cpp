@@ -13,6 +13,7 @@
 #include "kit/combobox.h"
 #include "settings/customionamewidget.h"
 #include "settings/iowidget.h"
+#include "settings/widgetchangecamera.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -307,6 +308,28 @@ TEST_F(StepTest, TheNamePageAssignsFunctionsAndRelabelsTheSteps)
     // Shown again it keeps the confirmed choice.
     p->Open();
     EXPECT_EQ(p->m_InputCombo[1]->currentIndex(), InputFunction::CoreAIn);
+}
+
+// The window made the name page at start, loaded from the assignment in
+// force, and keeps it and the camera reordering page hidden until asked for.
+TEST_F(StepTest, TheWindowMakesTheNamePageHidden)
+{
+    CustomIONameWidget* p = gpWin->m_CustomIONameWidget;
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(gpWin->m_WidgetChangeCamera, nullptr);
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_FALSE(gpWin->m_WidgetChangeCamera->isVisible());
+    EXPECT_FALSE(gpWin->CameraOrderOrIONameVisible());
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(p->m_InputCombo[k]->currentIndex(), saved.m_InputFunc[k]) << k;
+        EXPECT_EQ(p->m_OutputCombo[k]->currentIndex(), saved.m_OutputFunc[k]) << k;
+    }
+    p->show();
+    EXPECT_TRUE(gpWin->CameraOrderOrIONameVisible());
+    p->hide();
+    gpWin->m_WidgetChangeCamera->show();
+    EXPECT_TRUE(gpWin->CameraOrderOrIONameVisible());
+    gpWin->m_WidgetChangeCamera->hide();
 }
 
 // Every control lies on the screen, the dialogs scaled as a whole where the
