@@ -331,7 +331,7 @@ void DrawROIWidget::Restart()
 void DrawROIWidget::SlotHelp()
 {
     gHelpC = 6;
-    // The help viewer shows the page once it exists.
+    m_Win->ShowHelp();
 }
 
 void DrawROIWidget::SlotAutoChange()

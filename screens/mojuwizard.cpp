@@ -201,11 +201,20 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     m_IndexButton = new IndexButton(this);
     m_DrawROIWidget = new DrawROIWidget(this);
 
+    // 20. Help page (settings/).
+    MakeHelpWidget();
+    // 20. Camera reordering page (settings/).
+    MakeWidgetChangeCamera();
     // 20. The service settings box of the reporting service, hidden.
     MakeOtherNetWidget();
+    // 20. I/O function-name page, after the settings screen whose step dialog
+    // it edits: loaded from the I/O assignment and hidden (settings/).
+    MakeCustomIONameWidget();
 
     // 21. Login box (the numeric keypad exists: the box listens to its Confirm).
     gpPasswordBox = new PasswordBox(nullptr);
+    // 21. Help and camera reordering pages hidden.
+    HideHelpAndCameraOrder();
 
     // 22. Camera views laid out.
     ChangeCammer();

@@ -232,6 +232,17 @@ public:
     // The settings screen is shown (it comes with its own issue: until then never).
     bool SettingsVisible() const;
 
+    // Help, camera-order and I/O-name pages (settings/mojuwizard_services.cpp).
+    void MakeHelpWidget();
+    void MakeWidgetChangeCamera();
+    // Made after the settings screen, loaded from the I/O assignment, hidden.
+    void MakeCustomIONameWidget();
+    void HideHelpAndCameraOrder();
+    // The help page on top, on page gHelpC.
+    void ShowHelp();
+    // The camera reordering or the I/O-name page is open.
+    bool CameraOrderOrIONameVisible() const;
+
     // How long start-up waits for a database another process holds (30 s).
     static void SetDatabaseWait(int ms);
     // The NG/OK image slots (`gpFailImage`) of the cameras in use, all zero;

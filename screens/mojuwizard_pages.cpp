@@ -103,7 +103,7 @@ void MoJuWizard::SlotReturn()
 
 void MoJuWizard::SlotHelp()
 {
-    // Shows the help page once it exists.
+    ShowHelp();
 }
 
 void MoJuWizard::SlotDrawHint()
