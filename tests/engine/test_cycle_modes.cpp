@@ -292,6 +292,11 @@ TEST_F(CycleTest, AStalledCameraIsLostAndComesBack)
     EXPECT_FALSE(w->m_CammerWidget[0]->m_CameraOk);
     EXPECT_NE(gisLost, 0);
     EXPECT_EQ(gpControlIO->IOState(1, OutputIndex::ClampInterlock), 1);
+    // The closed cameras' seconds without a frame are not counted: the
+    // reopened one gets six seconds before it can be lost again.
+    for (int i = 0; i < 7; ++i)
+        w->SlotFPS();
+    EXPECT_EQ(w->m_FrameStall[0], 0);
     // Back and streaming: the retry every 3 s reopens it.
     ASSERT_TRUE(QDir().rename(cam + ".away", cam));
     QFile::remove(cam + "/stall");
