@@ -33,6 +33,10 @@ public:
 
     // The results changed outside an evaluation (a preview): a view repaints.
     virtual void ResultsChanged() {}
+    // Detections that came into use after construction (another system
+    // function or number of steps): a view gives them their templates, ignore
+    // maps and recent-NG buffers. Buffers already there stay as they are.
+    virtual void LoadDetections() {}
 
     int m_CamIndex = 0;
 

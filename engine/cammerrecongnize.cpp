@@ -146,6 +146,7 @@ void CammerRecong::CreateShape(int d)
 {
     if (!InDetect(d) || !m_Store || !m_Widget)
         return;
+    m_Widget->LoadDetections();   // d may have come into use since the start
     const WizardPara& p = Para();
     if (p.m_EnableCorrect == -1 || gisColor)
         return;
@@ -231,6 +232,7 @@ void CammerRecong::VarTrain(int d)
 {
     if (!InDetect(d) || !m_Store || !m_Widget)
         return;
+    m_Widget->LoadDetections();
     for (int r = 0; r < kMaxRoi; ++r) {
         m_GrayMatch[d][r].Clear();
         m_Surf[d][r].Clear();

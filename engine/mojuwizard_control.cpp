@@ -253,9 +253,13 @@ void MoJuWizard::SlotFPS()
     }
     for (int c = 0; c < numCamera; ++c) {
         const int p = m_LastFrameCount[c];
-        // A view without a camera of its own has no frames to miss.
+        // A view without a camera of its own has no frames to miss. While a
+        // camera is lost all are closed: the count starts again at the
+        // reopening, so a reopened camera gets its six seconds.
         if (!gpWPara->m_UseExternalTrigger && IsEvaluated(c)) {
-            if (m_FrameCount[c] == p) {
+            if (gisLost) {
+                m_FrameStall[c] = 0;
+            } else if (m_FrameCount[c] == p) {
                 if (++m_FrameStall[c] > 5) {
                     CameraCheck(c);
                     m_FrameStall[c] = 0;

@@ -54,12 +54,7 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int slot)
         LoadTemplates();
 
     m_RecentNgIndex = 0;
-    for (int d = 0; d < gDNum && d < kRoiDetects; ++d) {
-        m_RecentNgCount[d] = 0;
-        m_SkipDetect[d] = false;
-        for (auto*& b : m_RecentNg[d])
-            b = new unsigned char[std::size_t(std::max(0, gColorLen))]();
-    }
+    MakeRecentNg();
 
     if (parent)
         LoadIgnorePoint();

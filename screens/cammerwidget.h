@@ -40,6 +40,9 @@ public:
 
     // A preview changed the results: show them.
     void ResultsChanged() override { update(); }
+    // The per-detection buffers and files of every detection below gDNum
+    // that has none yet.
+    void LoadDetections() override;
 
     // Shares this view's canvas with the local network client (network/).
     void RegisterNetShare();
@@ -113,6 +116,7 @@ public:
     // Templates, ignore maps and masks (cammerwidget_masks.cpp).
     void LoadTemplates();
     void LoadIgnorePoint();
+    void MakeRecentNg();
     void SaveIgnorePoint(int d);
     void DeleteROI(int r);
     void BackMask();

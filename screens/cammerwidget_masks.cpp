@@ -64,6 +64,8 @@ void CammerWidget::LoadTemplates()
 {
     const size_t len = gColorLen > 0 ? static_cast<size_t>(gColorLen) : 0;
     for (int d = 0; d < gDNum && d < kRoiDetects; ++d) {
+        if (m_TempImage[d])
+            continue;   // loaded before; a buffer is never replaced
         m_TempImage[d] = new unsigned char*[std::max(gTempNum, 1)]();
         m_TempValid[d] = new int[std::max(gTempNum, 1)]();
         m_TempCount[d] = 0;
@@ -93,6 +95,8 @@ void CammerWidget::LoadTemplates()
 void CammerWidget::LoadIgnorePoint()
 {
     for (int d = 0; d < gDNum && d < kRoiDetects; ++d) {
+        if (m_IgnorePoint[d])
+            continue;
         m_IgnorePoint[d] = new unsigned char[static_cast<size_t>(std::max(gImageLen, 0))]();
         QImage img(IgnorePath(m_CamIndex, d));
         if (img.isNull() || img.width() != gImageW || img.height() != gImageH)
@@ -102,6 +106,32 @@ void CammerWidget::LoadIgnorePoint()
         for (int y = 0; y < gImageH; ++y)
             std::memcpy(m_IgnorePoint[d] + static_cast<size_t>(y) * gImageW, img.constScanLine(y), gImageW);
     }
+}
+
+void CammerWidget::MakeRecentNg()
+{
+    for (int d = 0; d < gDNum && d < kRoiDetects; ++d) {
+        if (m_RecentNg[d][0])
+            continue;
+        m_RecentNgCount[d] = 0;
+        m_SkipDetect[d] = false;
+        m_ResamplePending[d] = false;
+        for (auto*& b : m_RecentNg[d])
+            b = new unsigned char[static_cast<size_t>(std::max(0, gColorLen))]();
+    }
+}
+
+void CammerWidget::LoadDetections()
+{
+    // A bare view has none of these; without a window (engine tests) the
+    // caller provides templates and ignore maps.
+    if (!IsComplete())
+        return;
+    if (m_Win)
+        LoadTemplates();
+    MakeRecentNg();
+    if (m_Win)
+        LoadIgnorePoint();
 }
 
 void CammerWidget::SaveIgnorePoint(int d)

@@ -130,6 +130,11 @@ public:
         const auto o = Outputs();
         return o.empty() ? -1 : o.back().word;
     }
+    // Until the board drives exactly `word`.
+    bool WaitWord(int word, int ms) const
+    {
+        return WaitFor([&] { return Word() == word; }, ms);
+    }
     bool WaitBit(int output, int level, int ms) const
     {
         return WaitFor([&] { const int w = Word(); return w >= 0 && ((w >> output) & 1) == level; }, ms);

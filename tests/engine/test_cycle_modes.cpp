@@ -35,37 +35,47 @@ protected:
 
 TEST_F(ReleaseTest, ReDetectedAssertsTheInterlockOfTheDetection)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "fails in the sanitizer build since the network reports were wired; under investigation";
-#endif
+    // The outputs after the re-detection, the evaluation's own included: an
+    // NG product detection asserts the clamp as well unless a pre-cut time
+    // is set. The board is read once it has the word the program published
+    // last, never a word from the middle of the re-detection.
     struct Row {
         int function;
         bool product;
         int detect;   // the alarm's detection
+        int preCut;
         int clamp, ejector;
     };
     const Row rows[] = {
-        {SystemFunction::Standard, false, 1, 1, 0},
-        {SystemFunction::Standard, true, 0, 0, 1},
+        {SystemFunction::Standard, false, 1, 0, 1, 0},
+        {SystemFunction::Standard, false, 1, 5, 1, 0},
+        {SystemFunction::Standard, true, 0, 5, 0, 1},
+        {SystemFunction::Standard, true, 0, 0, 1, 1},
+        // Detections 2 and 3 come into use after the start: their templates too.
+        {SystemFunction::TwoColor, false, 3, 5, 1, 0},
+        {SystemFunction::TwoColor, true, 2, 5, 0, 1},
     };
     Alarm(1, {0});
     ASSERT_FALSE(HasFatalFailure());
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.detect);
+        SCOPED_TRACE(r.detect * 10 + r.preCut);
         gpWPara->m_MoldSide = 2;
         Mode(r.function, r.product);
+        gpWPara->m_PreCutTime = r.preCut;
         w->m_CurDetect = r.detect;
         w->m_MouldSide = 0;
         gpControlIO->IOResetAllOut();
         gpControlIO->IOFlashOut();
-        ASSERT_TRUE(m_Board.WaitBit(OutputIndex::ClampInterlock, 0, 2000));
+        ASSERT_TRUE(m_Board.WaitWord(gpControlIO->m_OutBits, 2000));
         w->m_DrawROIWidget->SlotReCheck();
         EXPECT_EQ(w->m_PageState, PageState::AlarmStop) << "the part is still there; value "
-            << w->m_CammerWidget[0]->m_RoiValue[r.detect][0] << " regions " << w->m_CammerWidget[0]->m_LiveSet->m_RoiCount[r.detect]
-            << " ok " << w->m_CammerWidget[0]->m_CameraOk << " cur " << w->m_CurDetect;
-        EXPECT_TRUE(m_Board.WaitBit(OutputIndex::ClampInterlock, r.clamp, 2000));
-        EXPECT_TRUE(m_Board.WaitBit(OutputIndex::EjectorInterlock, r.ejector, 2000));
+            << w->m_CammerWidget[0]->m_RoiValue[r.detect][0] << " templates " << w->m_CammerWidget[0]->m_TempCount[r.detect];
         EXPECT_EQ(w->m_CurDetect, r.detect) << "the evaluation runs the alarm's detection";
+        const int out = gpControlIO->m_OutBits;
+        ASSERT_TRUE(m_Board.WaitWord(out, 2000)) << "board " << m_Board.Word() << " published " << out;
+        EXPECT_EQ((out >> OutputIndex::ClampInterlock) & 1, r.clamp);
+        EXPECT_EQ((out >> OutputIndex::EjectorInterlock) & 1, r.ejector);
+        EXPECT_EQ((out >> OutputIndex::Alarm) & 1, 1);
     }
 }
 
@@ -255,23 +265,42 @@ TEST_F(CycleTest, ResamplingOpensTheAreaPageOrReturnsToDetectingWhenTheLoginIsRe
 
 TEST_F(CycleTest, AStalledCameraIsLostAndComesBack)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "fails in the sanitizer build since the network reports were wired; under investigation";
-#endif
     Start();
     ASSERT_FALSE(HasFatalFailure());
     gpWPara->m_TrigInDelay[1] = 2;
-    QFile(m_Root + "/cam0/stall").open(QIODevice::WriteOnly);
-    ASSERT_TRUE(WaitFor([] { return gisLost != 0; }, 15000)) << "six seconds without a frame, counted by the 1 s tick";
+    const QString cam = m_Root + "/cam0";
+    // Stalled but still there: the watchdog declares the loss, the next tick
+    // reopens the camera at once. The loss may last a single tick, so it is
+    // read from its count and records, not from the flag.
+    QFile(cam + "/stall").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WaitFor([] { return gLost >= 1; }, 15000)) << "six seconds without a frame, counted by the 1 s tick";
     EXPECT_TRUE(m_Board.WaitBit(OutputIndex::ClampInterlock, 1, 3500));
-    // Meanwhile a delay that runs out evaluates nothing.
+    ASSERT_TRUE(WaitFor([] { return Records().contains(QStringLiteral("Camera Restart")); }, 4000));
+    EXPECT_TRUE(Records().contains(Lan(332).arg(1).arg(1)));
+    // Gone from the bus as well: the reopening fails and the loss holds.
+    ASSERT_TRUE(QDir().rename(cam, cam + ".away"));
+    ASSERT_TRUE(WaitFor([] { return gLost >= 2 && gisLost != 0; }, 15000));
+    // Meanwhile a delay that runs out evaluates nothing: the stale frame
+    // would pass and release the clamp.
     const unsigned all = gAllNum[0];
+    w->m_CountAll[0] = true;
     w->m_DelayLeft[1] = 0;
     w->m_DelayTimer[1]->start(100);
-    Pump(300);
-    EXPECT_EQ(gAllNum[0], all);
+    Pump(400);
     EXPECT_FALSE(w->m_DelayTimer[1]->isActive());
-    QFile::remove(m_Root + "/cam0/stall");
+    EXPECT_EQ(gAllNum[0], all);
+    EXPECT_FALSE(w->m_CammerWidget[0]->m_CameraOk);
+    EXPECT_NE(gisLost, 0);
+    EXPECT_EQ(gpControlIO->IOState(1, OutputIndex::ClampInterlock), 1);
+    // The closed cameras' seconds without a frame are not counted: the
+    // reopened one gets six seconds before it can be lost again.
+    for (int i = 0; i < 7; ++i)
+        w->SlotFPS();
+    EXPECT_EQ(w->m_FrameStall[0], 0);
+    // Back and streaming: the retry every 3 s reopens it.
+    ASSERT_TRUE(QDir().rename(cam + ".away", cam));
+    QFile::remove(cam + "/stall");
     ASSERT_TRUE(WaitFor([] { return gisLost == 0; }, 12000));
     ASSERT_TRUE(WaitFor([&] { return w->m_FPS[0] > 0; }, 4000));
+    w->m_CountAll[0] = false;
 }

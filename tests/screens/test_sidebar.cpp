@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -277,4 +280,120 @@ TEST_F(SideBar, PaintingOutlinesByPageAndResultAndTheDefectOverlay)
     const QImage b = bare->grab().toImage();
     EXPECT_FALSE(bare->IsComplete());
     EXPECT_EQ(b.size(), QSize(200, 100));
+}
+
+namespace {
+
+// The box of the pixels of one colour in an RGB32 grab; empty when there is none.
+QRect ColourBox(const QImage& img, QColor c)
+{
+    const QRgb want = c.rgb();
+    int x1 = img.width(), y1 = img.height(), x2 = -1, y2 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (row[x] == want) {
+                x1 = std::min(x1, x), x2 = std::max(x2, x);
+                y1 = std::min(y1, y), y2 = std::max(y2, y);
+            }
+    }
+    return x2 < 0 ? QRect() : QRect(QPoint(x1, y1), QPoint(x2, y2));
+}
+
+}  // namespace
+
+TEST_F(SideBar, PaintingIgnoredPixelsCyanOnTemplatesInsideTheRegionBoxes)
+{
+    // Region box of detection 1: image pixels 100..179 by 100..159.
+    AddEdit(1, {100, 100, 80, 60});
+    *v->m_LiveSet = *v->m_EditSet;
+    v->RestorMask();
+    std::memset(v->m_ShowFrame, 128, size_t(gColorLen));
+    auto ignore = [&](int d, QRect r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                v->m_IgnorePoint[d][y * gImageW + x] = 255;
+    };
+    const QRect inside(110, 140, 12, 8);   // clear of the outline, label and legend
+    ignore(1, inside);
+    ignore(1, {20, 20, 10, 10});           // outside every region box
+    ignore(0, {150, 105, 10, 10});         // another detection's map
+    w->m_CurCammer = 0;
+    w->ChangeCammer();
+    v->resize(gShowW, gShowH);
+    w->m_EditDetect = 1;
+    w->m_CurDetect = 1;
+    gpWPara->m_ShowRoiRealtime = 0;
+    // Nearest-pixel stretching: image pixel x covers view pixels from ceil(x * scale).
+    auto edge = [](int i, float s) { return int(std::ceil(i * s - 1e-4)); };
+    const QRect expected(QPoint(edge(inside.left(), gShowAW), edge(inside.top(), gShowAH)),
+                         QPoint(edge(inside.right() + 1, gShowAW) - 1, edge(inside.bottom() + 1, gShowAH) - 1));
+    struct Row {
+        int source, page;
+        bool cyan;
+    };
+    const Row rows[] = {
+        {ImageSource::Template, PageState::Live, true},
+        {ImageSource::Template, PageState::AreaAdjust, true},
+        {ImageSource::Template, PageState::AlarmStop, true},
+        {ImageSource::Live, PageState::Live, false},
+        {ImageSource::Live, PageState::ResultShown, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.source * 10 + r.page);
+        gSource = r.source;
+        w->m_PageState = r.page;
+        const QImage img = v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(img.size(), QSize(gShowW, gShowH));
+        const QRect cyan = ColourBox(img, QColor(Qt::cyan));
+        if (r.cyan) {
+            EXPECT_LE(std::abs(cyan.left() - expected.left()), 1) << cyan.left() << " " << expected.left();
+            EXPECT_LE(std::abs(cyan.top() - expected.top()), 1);
+            EXPECT_LE(std::abs(cyan.right() - expected.right()), 1);
+            EXPECT_LE(std::abs(cyan.bottom() - expected.bottom()), 1);
+        } else {
+            EXPECT_TRUE(cyan.isEmpty()) << cyan.x() << "," << cyan.y() << " " << cyan.width() << "x" << cyan.height();
+        }
+        // The ignored pixels outside the box and those of detection 0 show the frame.
+        EXPECT_EQ(img.pixelColor(int(25.5 * gShowAW), int(25.5 * gShowAH)), QColor(128, 128, 128));
+        EXPECT_EQ(img.pixelColor(int(155.5 * gShowAW), int(110.5 * gShowAH)), QColor(128, 128, 128));
+    }
+}
+
+TEST_F(SideBar, PaintingABareViewDrawsNothingButTheRecentNgView)
+{
+    CammerWidget* bare = w->m_CammerWidget[1];
+    ASSERT_FALSE(bare->IsComplete());
+    ASSERT_LT(bare->m_CamIndex, numCamera);
+    std::memset(bare->m_ShowFrame, 128, size_t(gColorLen));
+    bare->resize(200, 100);
+    // What the widget's background alone gives.
+    QWidget plain(w);
+    plain.resize(bare->size());
+    const QImage background = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    struct Row {
+        int source, page;
+        bool draws;
+    };
+    const Row rows[] = {
+        {ImageSource::Live, PageState::Live, false},
+        {ImageSource::Live, PageState::ResultShown, false},
+        {ImageSource::Live, PageState::AlarmStop, false},
+        {ImageSource::Template, PageState::AreaAdjust, false},
+        {ImageSource::RecentNG, PageState::Live, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.source * 10 + r.page);
+        gSource = r.source;
+        w->m_PageState = r.page;
+        gpWPara->m_ShowRoiRealtime = 1;
+        const QImage img = bare->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(img.size(), background.size());
+        if (r.draws) {
+            // The frame under the status texts.
+            EXPECT_EQ(img.pixelColor(100, 90), QColor(128, 128, 128));
+        } else {
+            EXPECT_EQ(img, background);
+        }
+    }
 }
