@@ -59,6 +59,8 @@ protected:
         }
         gpPasswordBox->hide();
         *gpWPara = saved;
+        if (w->m_DetectState != DetectState::Detecting)
+            w->StartDetect();
         w->m_PageState = PageState::Live;
         w->m_LoginLevel = LoginLevel::None;
         w->m_CurCammer = savedCur;

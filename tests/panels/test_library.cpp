@@ -7,6 +7,7 @@
 #include "core/lanstr.h"
 #include "core/netreport.h"
 #include "kit/kitfont.h"
+#include "tools/common/mouldpicture.h"
 #include "engine/engineglobals.h"
 
 #include <QDir>
@@ -486,12 +487,21 @@ TEST_P(LibraryShots, LooksFinished)
     SetSlots({0, 1, 2});
     for (int s = 0; s < 3; ++s)
         Put(QStringLiteral("template%1.bmp").arg(s), 3 - s);
+    // Pictures of the mould as the camera takes them.
+    const QImage mould = RenderMouldPicture(gImageW, gImageH).convertToFormat(QImage::Format_Grayscale8);
+    for (int s = 0; s < 3; ++s)
+        for (int y = 0; y < gImageH; ++y)
+            std::memcpy(v->m_TempImage[0][s] + static_cast<size_t>(y) * gImageW, mould.constScanLine(y),
+                        static_cast<size_t>(gImageW));
+    for (int k = 0; k < 3; ++k)
+        std::memcpy(v->m_RecentNg[0][k], v->m_TempImage[0][0], static_cast<size_t>(gColorLen));
     Templates();
     v->m_TempIndex = 1;
     Tap(bar->m_TempNextButton);
     QCoreApplication::processEvents();
     KitTest::Shot(w, QStringLiteral("library-templates"));
-    RecentNg(70, 2);
+    bar->m_SourceCombo->setCurrentIndex(ImageSource::RecentNG);
+    v->m_RecentNgCount[0] = 2;
     QCoreApplication::processEvents();
     KitTest::Shot(w, QStringLiteral("library-recentng"));
     // Every caption of the bar fits its button.
