@@ -148,6 +148,32 @@ TEST_F(AutoRegion, TwoBlobsGiveOneConvexPolygonOverBoth)
     EXPECT_LE(b16, static_cast<int>(0.2 * (100 * 40000 + 70 * 40000) / 80000.0) + 1);
 }
 
+TEST_F(AutoRegion, ASensorAboveEightMegapixelsKeepsItsSensitivity)
+{
+    // 4000 x 3000 pixels differing by 200: 200 x 12 000 000 is beyond 32 bits.
+    const int keepW = gImageW, keepH = gImageH, keepLen = gImageLen, keepColorLen = gColorLen;
+    const float keepAW = gShowAW, keepAH = gShowAH;
+    gImageW = 4000;
+    gImageH = 3000;
+    gImageLen = gColorLen = gImageW * gImageH;
+    gShowAW = static_cast<float>(gShowW) / gImageW;
+    gShowAH = static_cast<float>(gShowH) / gImageH;
+    std::vector<unsigned char> t0(static_cast<size_t>(gImageLen), 20), t1(static_cast<size_t>(gImageLen), 220);
+    v->m_TempImage[0][0] = t0.data();
+    v->m_TempImage[1][0] = t1.data();
+    w->AutogenerationRegion(1);
+    v->m_TempImage[0][0] = slot0[0];
+    v->m_TempImage[1][0] = slot0[1];
+    gImageW = keepW;
+    gImageH = keepH;
+    gImageLen = keepLen;
+    gColorLen = keepColorLen;
+    gShowAW = keepAW;
+    gShowAH = keepAH;
+    ASSERT_EQ(S().m_RoiCount[1], 1);
+    EXPECT_EQ(S().m_ParamB[1][0], 40);
+}
+
 struct ColourCase {
     const char* name;
     int grayHue;
