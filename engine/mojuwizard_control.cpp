@@ -8,9 +8,11 @@
 #include "engine/cammerrecongnize.h"
 #include "engine/engineglobals.h"
 #include "kit/choosebox.h"
+#include "kit/colorbutton.h"
 #include "kit/kitglobals.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
+#include "screens/indexbutton.h"
 #include "screens/mojuwizard.h"
 
 #include <QDialog>
@@ -54,7 +56,8 @@ void MoJuWizard::StartDetect()
         r = 0;
     ResetRun();
     m_DetectState = DetectState::Detecting;
-    // The command panel's start/stop button reads entry 127 once the panel exists.
+    if (m_IndexButton)
+        m_IndexButton->m_StartStopButton->setText(Lan(127));
 }
 
 void MoJuWizard::SetStopDetect()
@@ -85,7 +88,8 @@ void MoJuWizard::StopDetect()
         m_CurDetect = m_SeqDetect = gDNum - 1;
     }
     SetStopDetect();
-    // The start/stop button reads entry 136 once the command panel exists.
+    if (m_IndexButton)
+        m_IndexButton->m_StartStopButton->setText(Lan(136));
 }
 
 void MoJuWizard::SlotStartStop()

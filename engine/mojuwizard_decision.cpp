@@ -9,6 +9,7 @@
 #include "engine/engineglobals.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
+#include "screens/indexbutton.h"
 #include "screens/mojuwizard.h"
 
 #include <QDateTime>
@@ -232,7 +233,9 @@ void MoJuWizard::RaiseAlarm(bool ng[8])
     m_PageState = PageState::AlarmStop;
     m_CurCammer = numCamera;
     ChangeCammer();
-    // The help page, the settings screen and the command panel hide here once they exist.
+    // The help page and the settings screen hide here once they exist.
+    if (m_IndexButton)
+        m_IndexButton->hide();
     if (m_DrawROIWidget)
         m_DrawROIWidget->ResetAfterCommit();
     m_ReCheckPending = 0;

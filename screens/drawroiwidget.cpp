@@ -3,6 +3,7 @@
 
 #include "screens/drawroiwidget.h"
 #include "screens/indexbutton.h"
+#include "screens/iostatus.h"
 
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
@@ -77,13 +78,11 @@ DrawROIWidget::DrawROIWidget(MoJuWizard* window)
     m_CopyButton = button(9, &DrawROIWidget::SlotCopyArea);
     m_DeleteButton = button(55, &DrawROIWidget::SlotDeleteROI);
     m_DeleteAllButton = button(57, &DrawROIWidget::SlotDeleteAllROI);
-    // The template library's browsing and adding come with its own screen
-    // work; their buttons stand in the layout already.
-    m_TempLastButton = button(59, nullptr);
-    m_TempNextButton = button(62, nullptr);
-    m_TempDeleteButton = button(63, nullptr);
+    m_TempLastButton = button(59, &DrawROIWidget::SlotTempLast);
+    m_TempNextButton = button(62, &DrawROIWidget::SlotTempNext);
+    m_TempDeleteButton = button(63, &DrawROIWidget::SlotTempDeleteCur);
     m_NoCheckButton = button(47, &DrawROIWidget::SlotNoCheckCur);
-    m_AddTempButton = button(48, nullptr);
+    m_AddTempButton = button(48, &DrawROIWidget::SlotAddTemp);
     m_HelpButton = button(111, &DrawROIWidget::SlotHelp);
     m_AutoChangeButton = button(212, &DrawROIWidget::SlotAutoChange);
     m_ReCheckButton = button(61, &DrawROIWidget::SlotReCheck);
@@ -294,7 +293,8 @@ void DrawROIWidget::SlotReturn()
         v->ShowHideROIPara();
         v->ShowHideCheckBox(false);
     }
-    // The I/O status bar shows here once it exists.
+    if (m_Win->m_IOStatusWidget)
+        m_Win->m_IOStatusWidget->show();
     if (m_Win->m_PageState == PageState::AlarmStop) {
         SlotSaveData();
         m_SourceCombo->setCurrentIndex(ImageSource::Live);

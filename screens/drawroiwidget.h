@@ -80,12 +80,27 @@ public slots:
     void SlotChangeCamera(int i);
     void SlotChangeDetect(int d);
     void SlotTempDeleteAll();
+    // The template library (drawroiwidget_library.cpp).
+    void SlotAddTemp();
+    void SlotTempDeleteCur();
+    void SlotTempLast();
+    void SlotTempNext();
     void SlotSaveData();
     void SlotReCheck();
     void SlotNoCheckCur();
 
+public:
+    // The slot of camera view v's library of detection a that the next
+    // added template takes (the first free one, else the oldest numbered
+    // file's), marking it in use.
+    static int ChooseTempSlot(CammerWidget* v, int a);
+
 private:
     CammerWidget* ShownView() const;   // the single camera shown, else null
+    // Previous (-1) or next (+1) picture of the current source.
+    void StepPicture(int step);
+    // Slot s of detection e shown in view v.
+    void ShowTemplate(CammerWidget* v, int e, int s);
     void DrawTool(int mode, bool hand);
     void CommitChanges();
     void LogChanges(int c, bool* position);

@@ -9,13 +9,16 @@
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
 #include "kit/colorbutton.h"
+#include "kit/choosebox.h"
 #include "kit/combobox.h"
 #include "kit/kitglobals.h"
 #include "kit/warnbox.h"
 #include "platform/vision/colorconv.h"
 #include "screens/cammerwidget.h"
+#include "screens/iostatus.h"
 #include "screens/mojuwizard.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -139,7 +142,9 @@ void DrawROIWidget::SlotChangeSource(int s)
                 m_Win->m_CammerWidget[c]->SetCheckBoxState(1);
             m_Win->m_CammerWidget[c]->ShowHideCheckBox(s == ImageSource::Template);
         }
-    // The I/O status bar hides for the Template source and shows otherwise.
+    // The status bar would cover the lower part of a template being edited.
+    if (m_Win->m_IOStatusWidget)
+        m_Win->m_IOStatusWidget->setVisible(s != ImageSource::Template);
 
     CammerWidget* v = ShownView();
     const int E = m_Win->m_EditDetect;
@@ -196,6 +201,8 @@ void DrawROIWidget::SlotChangeCamera(int i)
     if (i >= numCamera)
         i = gSource == ImageSource::Live ? numCamera : numCamera - 1;
     m_Win->m_CurCammer = i;
+    if (m_Win->m_PageState == PageState::AreaAdjust && gpWPara->m_ShowMoldNo && i < numCamera)
+        m_Win->m_CammerWidget[i]->ShowHideCheckBox(true);
     m_Win->ChangeCammer();
     SlotChangeSource(gSource);
 }
@@ -228,8 +235,17 @@ void DrawROIWidget::SlotChangeDetect(int d)
         v->DeselectROI();
     m_Win->m_EditDetect = d;
     SlotChangeSource(gSource);
-    // The automatic region (asked when the detection has none) and the
-    // cavity check boxes come with the main window's panels.
+    // A detection without regions may get one generated.
+    CammerWidget* v = ShownView();
+    if (v && v->IsComplete() && d < kRoiDetects && v->m_EditSet->m_RoiCount[d] == 0 && gpWPara->m_AutoGenerateArea) {
+        gpChooseBox->setText(Lan(354));
+        // The question runs its own event loop: the camera and source must still allow it.
+        if (gpChooseBox->exec() == QDialog::Accepted && ShownView() == v && gSource != ImageSource::Live
+            && gSource != ImageSource::None && m_Win->m_EditDetect == d)
+            m_Win->AutogenerationRegion(d);
+    }
+    if (m_Win->m_PageState == PageState::AreaAdjust && (v = ShownView()) != nullptr)
+        v->SetCheckBoxState(1);
 }
 
 void DrawROIWidget::LoadPic()

@@ -17,6 +17,7 @@
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
 #include "screens/indexbutton.h"
+#include "screens/iostatus.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -196,8 +197,10 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 19. Alarm sound player.
     m_ALSATools = new ALSATools(this);
 
-    // 20. Pages and panels: the command panel and the side bar now; the others
-    // come with their screens.
+    // 20. Pages and panels, in this order: the I/O status bar, the command
+    // panel, the side bar (the settings screen, help, camera reordering,
+    // network settings box and I/O-name page follow with their screens).
+    m_IOStatusWidget = new IOStatusWidget(this);
     m_IndexButton = new IndexButton(this);
     m_DrawROIWidget = new DrawROIWidget(this);
 
@@ -289,11 +292,13 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     SlotCheckDate();
     StartDetect();
 
-    // 32. No NG pulses, no manual trigger pending; the notice goes.
+    // 32. No NG pulses, no manual trigger pending; the window watches its own
+    // presses (keypads); the notice goes.
     for (bool& n : m_NGOut)
         n = false;
     m_ManualTrig = false;
     m_ManualTrigDetect = gDNum;
+    installEventFilter(this);
     gpWarnBox->hide();
 
     // 33. The cycle tick, and the date check every minute.

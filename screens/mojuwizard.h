@@ -224,6 +224,12 @@ public slots:
     void SlotReturn();
     void SlotHelp();
     void SlotDrawHint();
+    void SlotSystemPara();
+    void SlotAdjustArea();
+
+    // One region from where the resample templates of the product and the
+    // mould differ (screens/mojuwizard_autoregion.cpp).
+    void AutogenerationRegion(int detection);
 
 public:
     // Whether view c takes part in evaluations (complete, and its camera
@@ -231,6 +237,15 @@ public:
     bool IsEvaluated(int c) const;
     // The settings screen is shown (it comes with its own issue: until then never).
     bool SettingsVisible() const;
+    // The camera-reordering or the I/O function-name page is shown.
+    bool SettingsDialogsVisible() const;
+
+protected:
+    // A press on the window hides the keypads; a release takes the focus.
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+public:
 
     // Help, camera-order and I/O-name pages (settings/mojuwizard_services.cpp).
     void MakeHelpWidget();
@@ -250,6 +265,9 @@ public:
     void MakeImageSlots();
 
 private:
+    // The settings screen opens with the working copy filled (the card
+    // settings and the screen itself come with the settings screen).
+    void ShowSystemPara();
     void RunUpdateHook();
     // Parts of the tick (engine/mojuwizard_cycle.cpp).
     bool StartsCycle(int j) const;

@@ -1,21 +1,37 @@
-// The main window's access checks, the area page after resampling, the help
-// page and the layout of the camera views.
+// The main window's access checks, the settings and area pages, the help
+// page, the keypads' and focus' press handling and the layout of the camera
+// views.
 
 #include "core/coreglobals.h"
+#include "core/lanstr.h"
 #include "core/wizardpara.h"
+#include "engine/alsatools.h"
 #include "engine/engineglobals.h"
+#include "kit/choosebox.h"
 #include "kit/kitglobals.h"
+#include "kit/numberinput.h"
 #include "kit/passwordbox.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
 #include "screens/indexbutton.h"
+#include "screens/iostatus.h"
 #include "screens/mojuwizard.h"
 
+#include <QDialog>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 bool MoJuWizard::SettingsVisible() const
 {
     // The settings screen is built by its own subsystem; while it is absent it is never shown.
+    return false;
+}
+
+bool MoJuWizard::SettingsDialogsVisible() const
+{
+    // The camera-reordering and I/O function-name pages are built with the
+    // settings screen; while they are absent they count as hidden.
     return false;
 }
 
@@ -99,6 +115,97 @@ void MoJuWizard::SlotReturn()
     }
     m_CurCammer = numCamera;
     ChangeCammer();
+}
+
+void MoJuWizard::SlotSystemPara()
+{
+    // 1. The alarm sound stops whatever follows.
+    if (m_ALSATools && m_ALSATools->isRunning())
+        m_ALSATools->m_StopRequested = true;
+    // 2.
+    if (SettingsVisible() || (m_DrawROIWidget && m_DrawROIWidget->isVisible()) || SettingsDialogsVisible())
+        return;
+    // 3. A service login opens the settings once: the advanced pages ask again.
+    if (m_LoginLevel == LoginLevel::Advanced)
+        m_LoginLevel = gpWPara->m_IsPswUsed ? LoginLevel::Primary : LoginLevel::None;
+    // 4, 5.
+    if (CheckPassword() == 0)
+        return;
+    if (m_PageState == PageState::AlarmStop)
+        return;
+    // 6. The settings screen edits a copy of the record in force.
+    *gpWParaBak = *gpWPara;
+    // 7, 8.
+    ShowSystemPara();
+}
+
+void MoJuWizard::ShowSystemPara()
+{
+    // The network card settings' working copy, the command panel's hiding
+    // and the settings screen itself come with the settings screen: until
+    // then there is nothing to show.
+}
+
+void MoJuWizard::SlotAdjustArea()
+{
+    // 1.
+    auto blocked = [this]() {
+        return SettingsVisible() || (m_DrawROIWidget && m_DrawROIWidget->isVisible())
+               || m_PageState == PageState::AlarmStop || SettingsDialogsVisible();
+    };
+    if (blocked())
+        return;
+    if (CheckPassword() == 0)
+        return;
+    // The login box runs its own event loop: an alarm raised meanwhile has
+    // opened the bar on its alarm page, which the area page must not replace.
+    if (blocked())
+        return;
+    // 2.
+    m_PageState = PageState::AreaAdjust;
+    if (m_IndexButton)
+        m_IndexButton->hide();
+    if (m_IOStatusWidget)
+        m_IOStatusWidget->hide();
+    // 3.
+    m_DrawROIWidget->Reset(false);
+    // 4. The shown view, when it is one that can be edited.
+    auto shown = [this]() -> CammerWidget* {
+        if (m_CurCammer < 0 || m_CurCammer >= numCamera || !m_CammerWidget[m_CurCammer]->IsComplete())
+            return nullptr;
+        return m_CammerWidget[m_CurCammer];
+    };
+    CammerWidget* v = shown();
+    const int e = m_EditDetect;
+    if (v && e >= 0 && e < kRoiDetects && v->m_EditSet->m_RoiCount[e] == 0 && gpWPara->m_AutoGenerateArea) {
+        gpChooseBox->setText(Lan(354));
+        if (gpChooseBox->exec() == QDialog::Accepted && !SettingsVisible()
+            && m_PageState != PageState::AlarmStop && shown() == v)
+            AutogenerationRegion(e);
+    }
+    // 5.
+    if (gpWPara->m_ShowMoldNo && (v = shown()) != nullptr) {
+        v->SetCheckBoxState(1);
+        v->ShowHideCheckBox(true);
+    }
+}
+
+bool MoJuWizard::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == this && event->type() == QEvent::MouseButtonPress) {
+        if (gpNumPad && gpNumPad->isVisible() && object != gpNumPad)
+            gpNumPad->hide();
+        if (gpNumCharPad && gpNumCharPad->isVisible() && object != gpNumCharPad)
+            gpNumCharPad->hide();
+    }
+    return QWidget::eventFilter(object, event);
+}
+
+void MoJuWizard::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Takes the focus from the edit box being typed into.
+    setFocus(Qt::OtherFocusReason);
+    QWidget::mouseReleaseEvent(event);
 }
 
 void MoJuWizard::SlotHelp()
