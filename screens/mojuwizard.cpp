@@ -200,9 +200,12 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // come with their screens.
     m_IndexButton = new IndexButton(this);
     m_DrawROIWidget = new DrawROIWidget(this);
+    // The settings screen, built once and hidden below.
+    MakeSystemPara();
 
     // 21. Login box (the numeric keypad exists: the box listens to its Confirm).
     gpPasswordBox = new PasswordBox(nullptr);
+    HideSystemPara();
 
     // 22. Camera views laid out.
     ChangeCammer();

@@ -227,8 +227,14 @@ public:
     // Whether view c takes part in evaluations (complete, and its camera
     // opened at start or the no-camera kind's view 0).
     bool IsEvaluated(int c) const;
-    // The settings screen is shown (it comes with its own issue: until then never).
+    // The settings screen is shown (settings/mojuwizard_settings.cpp).
     bool SettingsVisible() const;
+    // The last steps of opening the settings: the working copies refilled from
+    // the settings in force, the command panel hidden, the screen shown.
+    void ShowSystemPara();
+    // Builds the settings screen (start-up) and hides it.
+    void MakeSystemPara();
+    void HideSystemPara();
 
     // How long start-up waits for a database another process holds (30 s).
     static void SetDatabaseWait(int ms);

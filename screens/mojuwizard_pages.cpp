@@ -13,12 +13,6 @@
 
 #include <QTimer>
 
-bool MoJuWizard::SettingsVisible() const
-{
-    // The settings screen is built by its own subsystem; while it is absent it is never shown.
-    return false;
-}
-
 int MoJuWizard::CheckPassword()
 {
     if (gpWPara->m_IsPswUsed == 0)
