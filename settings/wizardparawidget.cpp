@@ -6,10 +6,12 @@
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
+#include "kit/choosecalinumwidget.h"
 #include "kit/colorbutton.h"
 #include "kit/editbox.h"
 #include "kit/kitfont.h"
 #include "kit/kitglobals.h"
+#include "kit/modifytimewidget.h"
 #include "kit/numberinput.h"
 #include "screens/mojuwizard.h"
 
@@ -73,6 +75,12 @@ WizardParaWidget::WizardParaWidget(MoJuWizard* parent)
     if (!m_ParaGroupDir.exists())
         QDir().mkpath(QStringLiteral("./paraGroup"));
     ParaGroupUpdateList();
+}
+
+WizardParaWidget::~WizardParaWidget()
+{
+    delete m_ModifyTimeWidget;
+    delete m_ChooseCaliNumWidget;
 }
 
 void WizardParaWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -219,16 +227,24 @@ void WizardParaWidget::PaintTitleBar(QPainter& p)
     p.setFont(KitFont(QStringLiteral("times"), 14, 2));
     p.drawText(QRect(5, 0, width() - 5, h), Qt::AlignLeft | Qt::AlignVCenter, m_SerialText);
 
-    static const int kTitle[6] = {215, 260, 328, 259, 229, 206};
     p.setPen(QColor(255, 255, 255));
     p.setFont(KitFont(QStringLiteral("wqy-microhei"), m_Large ? 30 : 20));
-    if (m_Page >= 0 && m_Page < 6)
-        p.drawText(QRect(0, 0, width(), h), Qt::AlignCenter, Lan(kTitle[m_Page]));
+    p.drawText(QRect(0, 0, width(), h), Qt::AlignCenter, PageTitle());
 
     p.setPen(Qt::yellow);
     p.setFont(KitFont(QStringLiteral("wqy-microhei"), m_Large ? 32 : 20));
     const int left = m_Large ? 230 : 115;
-    p.drawText(QRect(width() - left, 0, left, h), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("%1%2").arg(gisCut ? QStringLiteral("T") : QStringLiteral("V"),
-                                          QStringLiteral("13.0.27.10")));
+    p.drawText(QRect(width() - left, 0, left, h), Qt::AlignLeft | Qt::AlignVCenter, VersionText());
+}
+
+QString WizardParaWidget::PageTitle() const
+{
+    static const int kTitle[6] = {215, 260, 328, 259, 229, 206};
+    return m_Page >= 0 && m_Page < 6 ? Lan(kTitle[m_Page]) : QString();
+}
+
+QString WizardParaWidget::VersionText() const
+{
+    // "T" marks a build that cuts the image.
+    return QStringLiteral("%1%2").arg(gisCut ? QStringLiteral("T") : QStringLiteral("V"), QStringLiteral("13.0.27.10"));
 }

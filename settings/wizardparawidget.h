@@ -34,6 +34,8 @@ class WizardParaWidget : public QWidget
     Q_OBJECT
 public:
     explicit WizardParaWidget(MoJuWizard* parent);
+    // The two boxes have no parent: the screen takes them along.
+    ~WizardParaWidget() override;
 
     // System page.
     EditBox* m_EditTrigDelay[8] = {};   // [2..7] only in MultiDetect
@@ -194,6 +196,9 @@ public:
     void ResetEBoxTrigDelayPos(int n);
     // Fills the Network page from the working copies.
     void InitCntNetWidget();
+    // Texts of the title bar: the page's title and the program version.
+    QString PageTitle() const;
+    QString VersionText() const;
     // The controls built only in MultiDetect exist.
     bool IsMultiBuilt() const { return m_MultiBuilt; }
     // Large screen class of the whole screen and of the Network page.

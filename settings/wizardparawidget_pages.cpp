@@ -339,7 +339,7 @@ void WizardParaWidget::PaintNetworkPage(QPainter& p)
     if (m_UsbCardNames.contains(m_ComboCard->currentText())) {
         p.setPen(QPen(Qt::green, 4));
         p.setBrush(Qt::green);
-        p.drawEllipse(m_NetLarge ? QRect(700, 75, 20, 20) : QRect(400, 40, 20, 20));
+        p.drawEllipse(m_Large ? QRect(700, 75, 20, 20) : QRect(400, 40, 20, 20));
         p.setBrush(Qt::NoBrush);
     }
     const int points = m_Large ? 30 : 18;
