@@ -48,6 +48,7 @@ WizardParaWidget::WizardParaWidget(MoJuWizard* parent)
     BuildAdvancedPage();
     BuildRecordPage();
     BuildPageBar();
+    FitCheckBoxes();
 
     // 4.
     m_AutoExposeTimer = new QTimer(this);

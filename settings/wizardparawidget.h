@@ -254,6 +254,7 @@ private:
     void BuildRecordPage();
     void BuildPageBar();
     void ReadUsbCardNames();
+    void FitCheckBoxes();
 
     void FillSystemPage();
     void FillCameraPage();

@@ -15,10 +15,12 @@
 #include "kit/edit.h"
 #include "kit/editbox.h"
 #include "kit/editip.h"
+#include "kit/fitbutton.h"
 #include "kit/kitfont.h"
 #include "kit/modifytimewidget.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QScrollBar>
@@ -33,6 +35,23 @@ constexpr int kCharEdit = EditFlag::CharPad | 4;
 constexpr int kNumEdit = 5;
 
 }  // namespace
+
+void WizardParaWidget::FitCheckBoxes()
+{
+    // A caption wider than its box (English on a small screen) is drawn smaller, not cut.
+    for (QWidget* w : m_PageControls) {
+        auto* c = qobject_cast<CheckBox*>(w);
+        if (!c)
+            continue;
+        const int room = c->width() - (m_Large ? 40 : 22);
+        QFont f = c->font();
+        int points = f.pixelSize() > 0 ? f.pixelSize() : f.pointSize();
+        while (points > 8 && QFontMetrics(f).horizontalAdvance(c->text()) > room) {
+            f = KitFont(QStringLiteral("wqy-microhei"), --points);
+        }
+        c->setFont(f);
+    }
+}
 
 void WizardParaWidget::BuildSystemPage()
 {
@@ -77,7 +96,7 @@ void WizardParaWidget::BuildSystemPage()
     m_ChkTemplateAutoUpdate = check(400, 2, 1);
 
     auto button = [&](int entry, int i) {
-        auto* b = new ColorButton(Lan(entry), this, ColorButtonType::Normal);
+        auto* b = new FitButton(Lan(entry), this);
         if (L)
             b->setGeometry(1640, 110 + 65 * i, 150, 55);
         else
@@ -94,7 +113,7 @@ void WizardParaWidget::BuildCameraPage()
 {
     const bool L = m_Large;
     auto button = [&](int entry, int smallX, int largeX) {
-        auto* b = new ColorButton(Lan(entry), this, ColorButtonType::Normal);
+        auto* b = new FitButton(Lan(entry), this);
         if (L)
             b->setGeometry(largeX, 60, 120, 60);
         else
@@ -162,7 +181,7 @@ void WizardParaWidget::BuildCameraPage()
     }
     connect(m_ChkAutoShading, &QCheckBox::stateChanged, this, &WizardParaWidget::SetAutoWDR);
 
-    m_BtnCameraOrder = new ColorButton(Lan(396), this, ColorButtonType::Normal);
+    m_BtnCameraOrder = new FitButton(Lan(396), this);
     if (L)
         m_BtnCameraOrder->setGeometry(1550, 60, 200, 55);
     else
@@ -205,7 +224,7 @@ void WizardParaWidget::BuildNetworkPage()
     m_EditHostName->setGeometry(L ? 205 : 110, hostY, L ? 350 : 120, m_RowH);
     m_ChkUseCard = new CheckBox(this, Lan(410));
     m_ChkUseCard->setGeometry(30, hostY + m_Pitch, L ? 650 : 520, m_RowH);
-    m_BtnTestConnection = new ColorButton(Lan(411), this, ColorButtonType::Normal);
+    m_BtnTestConnection = new FitButton(Lan(411), this);
     m_BtnTestConnection->setFont(font);
     m_BtnTestConnection->setGeometry(30, hostY + 2 * m_Pitch, L ? 250 : 120, m_RowH);
     m_ComboVideoType = new ComboBox(this);
@@ -220,7 +239,7 @@ void WizardParaWidget::BuildNetworkPage()
         c->setItemHeight(item);
         c->setGeometry(L ? 195 : 110, hostY + r++ * m_Pitch, L ? 250 : 120, m_RowH);
     }
-    m_BtnOtherNet = new ColorButton(Lan(424), this, ColorButtonType::Normal);
+    m_BtnOtherNet = new FitButton(Lan(424), this);
     m_BtnOtherNet->setFont(font);
     m_BtnOtherNet->setGeometry(30, hostY + 5 * m_Pitch, L ? 350 : 220, m_RowH);
     m_PageControls << m_EditHostName << m_ChkUseCard << m_BtnTestConnection << m_ComboVideoType << m_ComboVideoFps
@@ -325,9 +344,9 @@ void WizardParaWidget::BuildIOPage()
     }
     connect(m_ComboSystemFunction, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &WizardParaWidget::SlotChangeSysFun);
-    m_BtnCustomIO = new ColorButton(Lan(473), this, ColorButtonType::Normal);
+    m_BtnCustomIO = new FitButton(Lan(473), this);
     m_BtnCustomIO->setGeometry(sideX, cy + m_Pitch, sideW, m_RowH);
-    m_BtnIOName = new ColorButton(Lan(498), this, ColorButtonType::Normal);
+    m_BtnIOName = new FitButton(Lan(498), this);
     m_BtnIOName->setGeometry(sideX, cy + 2 * m_Pitch, sideW, m_RowH);
     m_PageControls << m_BtnCustomIO << m_BtnIOName;
 }
@@ -337,7 +356,7 @@ void WizardParaWidget::BuildAdvancedPage()
     const bool L = m_Large;
     const int bw = L ? 150 : 100;
     auto button = [&](int entry, int x, int y, int w, int h) {
-        auto* b = new ColorButton(Lan(entry), this, ColorButtonType::Normal);
+        auto* b = new FitButton(Lan(entry), this);
         b->setGeometry(x, y, w, h);
         m_PageControls << b;
         return b;
@@ -481,7 +500,7 @@ void WizardParaWidget::BuildPageBar()
     const bool L = m_Large;
     int k = 0;
     auto button = [&](int entry) {
-        auto* b = new ColorButton(Lan(entry), this, ColorButtonType::Normal);
+        auto* b = new FitButton(Lan(entry), this);
         if (L)
             b->setGeometry(45 + 300 * k, 845, 210, 90);
         else

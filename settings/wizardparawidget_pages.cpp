@@ -300,7 +300,11 @@ void WizardParaWidget::PaintLabel(QPainter& p, int x, int y, int w, const QStrin
                                   const QColor& color)
 {
     p.setPen(color);
-    p.setFont(KitFont(QStringLiteral("wqy-microhei"), points));
+    // A label wider than its room is drawn smaller rather than cut.
+    QFont f = KitFont(QStringLiteral("wqy-microhei"), points);
+    while (points > 8 && QFontMetrics(f).horizontalAdvance(text) > w - 4)
+        f = KitFont(QStringLiteral("wqy-microhei"), --points);
+    p.setFont(f);
     p.drawText(QRect(x, y, w, m_RowH), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
