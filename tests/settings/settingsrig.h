@@ -4,6 +4,8 @@
 // fixed when it is built), the reporting service's card inventory, and logins
 // answered like the login box.
 
+#include "kit/edit.h"
+
 #include "../kit/kittest.h"
 
 #include "core/coreglobals.h"
