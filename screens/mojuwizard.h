@@ -229,8 +229,9 @@ public:
     bool IsEvaluated(int c) const;
     // The settings screen is shown (settings/mojuwizard_settings.cpp).
     bool SettingsVisible() const;
-    // The last steps of opening the settings: the working copies refilled from
-    // the settings in force, the command panel hidden, the screen shown.
+    // The last steps of opening the settings (after the record's working copy
+    // was refilled): the cards' working copy refilled from those in force, the
+    // command panel hidden, the screen shown.
     void ShowSystemPara();
     // Builds the settings screen (start-up) and hides it.
     void MakeSystemPara();

@@ -9,7 +9,6 @@
 #include "screens/mojuwizard.h"
 #include "settings/wizardparawidget.h"
 
-#include <cstring>
 
 void MoJuWizard::MakeSystemPara()
 {
@@ -29,8 +28,7 @@ bool MoJuWizard::SettingsVisible() const
 
 void MoJuWizard::ShowSystemPara()
 {
-    // The working copies start from what is in force.
-    *gpWParaBak = *gpWPara;
+    // The record's working copy is refilled by the caller first; the cards' here.
     if (gpNet)
         gpNet->m_NetCardEdit = gpNet->m_NetCard;
     if (m_IndexButton)

@@ -64,6 +64,13 @@ inline void Cards(const QMap<QString, QStringList>& cards, const QMap<QString, Q
     gpNet->CNT_SetNetCard(c);
 }
 
+// Opens the screen as the window's settings entry does once the login passed.
+inline void Open()
+{
+    *gpWParaBak = *gpWPara;
+    gpWin->ShowSystemPara();
+}
+
 inline bool Shown(QWidget* w)
 {
     return w && w->isVisible();

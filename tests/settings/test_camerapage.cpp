@@ -94,7 +94,7 @@ protected:
             QFile::remove(CamDir(c) + "/ae");
         }
         s = SettingsTest::Rebuild(0);
-        gpWin->ShowSystemPara();
+        SettingsTest::Open();
         s->m_Page = SettingsPage::CameraParam;
         s->DoChangePage();
     }
@@ -193,7 +193,7 @@ TEST_F(CameraPage, AStoredExposureOutOfRangeIsClampedIntoBoxAndWorkingCopy)
 {
     s->hide();
     gpWPara->m_ExposeTime[1] = 300;
-    gpWin->ShowSystemPara();
+    SettingsTest::Open();
     KitTest::Tap(s->m_BtnPageCamera);
     KitTest::Tap(s->m_BtnSwitchCamera);
     EXPECT_EQ(s->m_EditExposeTime->value(), 100);

@@ -63,7 +63,7 @@ protected:
         *gpWPara = saved;
     }
     virtual int Lan() const { return 0; }
-    void Open() { gpWin->ShowSystemPara(); }
+    void Open() { SettingsTest::Open(); }
     // Goes to a page without the login (for the page rules).
     void Page(int page)
     {

@@ -83,7 +83,7 @@ TEST_P(Wifi, LiveAddressOfTheWifiCard)
         WriteSandbox(QStringLiteral("answers/ip_route_show"), r.routes);
     if (r.delay)
         WriteSandbox(QStringLiteral("answers/ip_route_show.delay"), r.delay);
-    gpWin->ShowSystemPara();
+    SettingsTest::Open();
     s->m_Page = SettingsPage::NetworkParam;
     s->DoChangePage();
     ASSERT_EQ(s->m_ComboCard->currentText(), QStringLiteral("eth0"));
