@@ -12,6 +12,8 @@
 #include "kit/kitglobals.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
+#include "screens/indexbutton.h"
+#include "screens/iostatus.h"
 #include "screens/mojuwizard.h"
 
 #include <QApplication>
@@ -259,7 +261,8 @@ void MoJuWizard::Run()
         v->update();
     }
     Publish();
-    // The I/O status bar repaints here once it exists (its own issue).
+    if (m_IOStatusWidget)
+        m_IOStatusWidget->update();
     m_RunTimer->start(3);
 }
 
@@ -572,5 +575,7 @@ void MoJuWizard::SlotManualTrig(int d)
 
 void MoJuWizard::SlotMuliManualTrig()
 {
-    // The command panel's combo chooses the detection; without the panel there is none.
+    // The command panel's combo chooses the detection.
+    if (m_IndexButton)
+        SlotManualTrig(m_IndexButton->CurChooseTrig());
 }

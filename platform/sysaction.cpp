@@ -7,10 +7,15 @@
 #include <QProcess>
 #include <QTextStream>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <chrono>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -252,6 +257,85 @@ bool setClock(const QDateTime& t)
     }
     appendLine(QStringLiteral("actions.log"),
                QStringLiteral("clock ") + t.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")));
+    return true;
+}
+
+// --- queries ---
+
+QueryResult query(const QString& program, const QStringList& args, int timeoutMs)
+{
+    QueryResult r;
+    if (isDevice()) {
+        QProcess p;
+        p.start(program, args, QIODevice::ReadOnly);
+        if (!p.waitForStarted())
+            return r;
+        const bool ended = p.waitForFinished(timeoutMs);
+        r.output = p.readAllStandardOutput();
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(1000);
+            return r;
+        }
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return r;
+    }
+
+    const QString line = formatActionLine(program, args);
+    appendLine(QStringLiteral("actions.log"), line);
+    QString name = line;
+    name.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString answer = sandboxDir() + QStringLiteral("/answers/") + name;
+    QFile delay(answer + QStringLiteral(".delay"));
+    if (delay.open(QIODevice::ReadOnly)) {
+        const double s = QString::fromUtf8(delay.readAll()).trimmed().toDouble();
+        const qint64 ms = static_cast<qint64>(s * 1000.0);
+        if (ms > timeoutMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+            return r;   // did not answer in time
+        }
+        if (ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    QFile f(answer);
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.status = 1;
+        return r;
+    }
+    r.status = 0;
+    r.output = f.readAll();
+    return r;
+}
+
+bool ipv4Addresses(QMap<QString, QString>& addresses)
+{
+    addresses.clear();
+    if (!isDevice()) {
+        QFile f(sandboxDir() + QStringLiteral("/ifaddrs"));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList w = l.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (w.size() == 2 && w.at(0) != QLatin1String("lo"))
+                addresses[w.at(0)] = w.at(1);
+        }
+        return true;
+    }
+    struct ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return false;
+    for (struct ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !i->ifa_name)
+            continue;
+        const QString name = QString::fromLocal8Bit(i->ifa_name);
+        if (name == QLatin1String("lo"))
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const struct sockaddr_in*>(i->ifa_addr);
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text))
+            addresses[name] = QString::fromLatin1(text);
+    }
+    freeifaddrs(list);
     return true;
 }
 

@@ -6,7 +6,9 @@
 // the system root: each action is appended to <sandbox>/actions.log and system
 // files are read and written under the sandbox.
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -58,5 +60,25 @@ void setEndProcessOnShutdown(bool end);
 
 // The line written to actions.log for one action (exposed for tests).
 QString formatActionLine(const QString& program, const QStringList& args);
+
+// --- queries: programs whose output is read ---
+
+struct QueryResult {
+    int status = -1;       // exit status; -1 when it could not be run or did not end in time
+    QByteArray output;     // what it wrote to its standard output
+};
+
+// Runs `program` with `args` as separate arguments (never through a shell),
+// waits at most `timeoutMs` and gives its status and output. Off the device the
+// line is logged as for run() and the answer is the file
+// <sandbox>/answers/<line with blanks and "/" as "_"> with status 0 (missing:
+// status 1, no output), given after the seconds in "<same name>.delay" when
+// that file exists. Blocks: call it off the GUI thread.
+QueryResult query(const QString& program, const QStringList& args, int timeoutMs);
+
+// The IPv4 address of every interface but "lo" (the last one listed wins for
+// an interface with several); false when the list cannot be obtained. Off the
+// device the list is <sandbox>/ifaddrs, one "<name> <address>" a line.
+bool ipv4Addresses(QMap<QString, QString>& addresses);
 
 }  // namespace SysAction

@@ -10,12 +10,11 @@
 
 namespace {
 
-// The record the setters read. While the settings screen is shown it is the
-// working copy; that screen sets gpWParaBak's values and calls the setters
-// itself, so until it exists the record in force is read.
+// The record the setters read: the working copy while the settings screen is
+// shown (it sets gpWParaBak's values and calls the setters), else the record in force.
 const WizardPara* Record()
 {
-    return gpWPara;
+    return gpWin && gpWin->SettingsVisible() && gpWParaBak ? gpWParaBak : gpWPara;
 }
 
 }  // namespace

@@ -203,6 +203,8 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     m_IOStatusWidget = new IOStatusWidget(this);
     m_IndexButton = new IndexButton(this);
     m_DrawROIWidget = new DrawROIWidget(this);
+    // The settings screen, built once and hidden below.
+    MakeSystemPara();
 
     // 20. Help page (settings/).
     MakeHelpWidget();
@@ -216,7 +218,8 @@ MoJuWizard::MoJuWizard(QWidget* parent)
 
     // 21. Login box (the numeric keypad exists: the box listens to its Confirm).
     gpPasswordBox = new PasswordBox(nullptr);
-    // 21. Help and camera reordering pages hidden.
+    // 21. Settings screen, help and camera reordering pages hidden.
+    HideSystemPara();
     HideHelpAndCameraOrder();
 
     // 22. Camera views laid out.

@@ -235,7 +235,7 @@ public:
     // Whether view c takes part in evaluations (complete, and its camera
     // opened at start or the no-camera kind's view 0).
     bool IsEvaluated(int c) const;
-    // The settings screen is shown (it comes with its own issue: until then never).
+    // The settings screen is shown (settings/mojuwizard_settings.cpp).
     bool SettingsVisible() const;
     // The camera-reordering or the I/O function-name page is shown.
     bool SettingsDialogsVisible() const;
@@ -257,6 +257,13 @@ public:
     void ShowHelp();
     // The camera reordering or the I/O-name page is open.
     bool CameraOrderOrIONameVisible() const;
+    // The last steps of opening the settings (after the record's working copy
+    // was refilled): the cards' working copy refilled from those in force, the
+    // command panel hidden, the screen shown.
+    void ShowSystemPara();
+    // Builds the settings screen (start-up) and hides it.
+    void MakeSystemPara();
+    void HideSystemPara();
 
     // How long start-up waits for a database another process holds (30 s).
     static void SetDatabaseWait(int ms);
@@ -265,9 +272,6 @@ public:
     void MakeImageSlots();
 
 private:
-    // The settings screen opens with the working copy filled (the card
-    // settings and the screen itself come with the settings screen).
-    void ShowSystemPara();
     void RunUpdateHook();
     // Parts of the tick (engine/mojuwizard_cycle.cpp).
     bool StartsCycle(int j) const;

@@ -22,17 +22,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-bool MoJuWizard::SettingsVisible() const
-{
-    // The settings screen is built by its own subsystem; while it is absent it is never shown.
-    return false;
-}
-
 bool MoJuWizard::SettingsDialogsVisible() const
 {
-    // The camera-reordering and I/O function-name pages are built with the
-    // settings screen; while they are absent they count as hidden.
-    return false;
+    return CameraOrderOrIONameVisible();
 }
 
 int MoJuWizard::CheckPassword()
@@ -55,7 +47,7 @@ int MoJuWizard::CheckRoot()
 
 void MoJuWizard::CheckArea(bool)
 {
-    // A visible settings screen is hidden here once it exists.
+    HideSystemPara();
     if (CheckPassword() == 0)
         return;
     m_PageState = PageState::AreaAdjust;
@@ -137,13 +129,6 @@ void MoJuWizard::SlotSystemPara()
     *gpWParaBak = *gpWPara;
     // 7, 8.
     ShowSystemPara();
-}
-
-void MoJuWizard::ShowSystemPara()
-{
-    // The network card settings' working copy, the command panel's hiding
-    // and the settings screen itself come with the settings screen: until
-    // then there is nothing to show.
 }
 
 void MoJuWizard::SlotAdjustArea()

@@ -24,6 +24,9 @@ struct Device {
     std::atomic<bool> playing{false};
     int trigger = 0;
     int ae = 0;
+    int aeTarget = 0;
+    double aeMin = 0.0, aeMax = 0.0;
+    int antiFlick = 0;
     int speed = 0;
     int sharp = 0, contrast = 0, gamma = 0, gain = 0;
     double exposure = 30000.0;
@@ -66,6 +69,25 @@ MindResolution Preset(int i, int w, int h)
     r.offsetY = (h - r.height) / 2;
     std::snprintf(r.description, sizeof r.description, "%dX%d", r.width, r.height);
     return r;
+}
+
+// With automatic exposure on, the camera settles on the exposure (us) and
+// analog gain of the folder's "ae" file; without the file it keeps its values.
+void Settle(Device* d)
+{
+    if (!d->ae)
+        return;
+    QFile f(d->cam.info().folder + QStringLiteral("/ae"));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QStringList w = QString::fromLatin1(f.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool a = false, b = false;
+    const double us = w.value(0).toDouble(&a);
+    const int gain = w.value(1).trimmed().toInt(&b);
+    if (a)
+        d->exposure = us;
+    if (b)
+        d->gain = gain;
 }
 
 #define MIND_DEVICE(h)        \
@@ -270,6 +292,8 @@ int CameraGetTriggerMode(CameraHandle handle, int* mode)
 int CameraSetAeState(CameraHandle handle, int automatic)
 {
     MIND_DEVICE(handle);
+    // Switching off keeps what the automatic exposure settled on.
+    Settle(d);
     d->ae = automatic;
     return CAMERA_STATUS_SUCCESS;
 }
@@ -279,6 +303,34 @@ int CameraGetAeState(CameraHandle handle, int* automatic)
     MIND_DEVICE(handle);
     if (automatic)
         *automatic = d->ae;
+    return CAMERA_STATUS_SUCCESS;
+}
+
+int CameraSetAeTarget(CameraHandle handle, int target)
+{
+    MIND_DEVICE(handle);
+    d->aeTarget = target;
+    d->cam.set("aetarget", target);
+    return CAMERA_STATUS_SUCCESS;
+}
+
+int CameraSetAeExposureRange(CameraHandle handle, double minUs, double maxUs)
+{
+    MIND_DEVICE(handle);
+    if (maxUs < minUs)
+        return CAMERA_STATUS_FAILED;
+    d->aeMin = minUs;
+    d->aeMax = maxUs;
+    d->cam.set("aemin", minUs);
+    d->cam.set("aemax", maxUs);
+    return CAMERA_STATUS_SUCCESS;
+}
+
+int CameraSetAntiFlick(CameraHandle handle, int on)
+{
+    MIND_DEVICE(handle);
+    d->antiFlick = on;
+    d->cam.set("antiflick", on);
     return CAMERA_STATUS_SUCCESS;
 }
 
@@ -292,6 +344,7 @@ int CameraSetExposureTime(CameraHandle handle, double us)
 int CameraGetExposureTime(CameraHandle handle, double* us)
 {
     MIND_DEVICE(handle);
+    Settle(d);
     if (us)
         *us = d->exposure;
     return CAMERA_STATUS_SUCCESS;
@@ -342,6 +395,7 @@ int CameraSetAnalogGain(CameraHandle handle, int gain)
 int CameraGetAnalogGain(CameraHandle handle, int* gain)
 {
     MIND_DEVICE(handle);
+    Settle(d);
     if (gain)
         *gain = d->gain;
     return CAMERA_STATUS_SUCCESS;
