@@ -98,7 +98,11 @@ TEST_F(Access, SystemSetting)
                     const int after = asks ? Entered(e) : before;
                     EXPECT_EQ(w->m_LoginLevel, after);
                     const bool granted = !psw || after != LoginLevel::None;
-                    EXPECT_EQ(*gpWParaBak == *gpWPara, granted && !alarm);
+                    // Step 6 copied the record in force (the screen's fill may then
+                    // bring values into their controls' ranges).
+                    EXPECT_EQ(gpWParaBak->m_DetectNum == gpWPara->m_DetectNum, granted && !alarm);
+                    EXPECT_EQ(w->SettingsVisible(), granted && !alarm);
+                    w->HideSystemPara();
                     EXPECT_EQ(w->m_PageState, alarm ? PageState::AlarmStop : PageState::Live);
                     // The sound stops in any case.
                     QTRY_VERIFY_WITH_TIMEOUT(!w->m_ALSATools->isRunning(), 5000);
