@@ -1,6 +1,7 @@
 // Evaluation of one detection on one camera: position correction, the
 // region algorithms, the outputs of an NG camera, the counters, the recent NG
-// frames, raw test frames, and the templates taken during resampling.
+// frames, raw test frames, and the templates taken during resampling; and of
+// one detection on every camera, the cameras recognised side by side.
 
 #include "core/coreglobals.h"
 #include "core/wizardpara.h"
@@ -9,6 +10,8 @@
 #include "screens/cammerwidget.h"
 #include "screens/mojuwizard.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSemaphore>
 #include <QString>
 #include <QThreadPool>
@@ -19,14 +22,15 @@
 namespace {
 
 // Workers for the views of one detection; the GUI thread takes a view itself.
+// Ends with the application, which waits for its idle threads.
 QThreadPool& EvalPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(7);
-        p->setExpiryTimeout(-1);   // kept warm: a cycle never waits for a thread to start
-        return p;
-    }();
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(7);
+        pool->setExpiryTimeout(-1);   // kept warm: a cycle never waits for a thread to start
+    }
     return *pool;
 }
 
