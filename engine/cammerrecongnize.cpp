@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -197,6 +198,22 @@ void CammerRecong::CreateShape(int d)
         m_SearchRect[d] = cv::Rect(left, top, right - left, bottom - top);
 }
 
+void CammerRecong::Report(std::function<void()> what)
+{
+    if (m_Deferred)
+        m_Reports.push_back(std::move(what));
+    else
+        what();
+}
+
+void CammerRecong::Flush()
+{
+    std::vector<std::function<void()>> reports;
+    reports.swap(m_Reports);
+    for (auto& r : reports)
+        r();
+}
+
 void CammerRecong::ShapeMatch()
 {
     if (!m_Widget || !m_Widget->m_WorkFrame || !m_Widget->m_CorrectedFrame)
@@ -222,7 +239,9 @@ void CammerRecong::ShapeMatch()
                 return;
             }
         } catch (const std::exception& e) {
-            LOG(WARNING) << "camera " << m_Widget->m_CamIndex << " detection " << d << ": not corrected: " << e.what();
+            Report([cam = m_Widget->m_CamIndex, d, what = std::string(e.what())] {
+                LOG(WARNING) << "camera " << cam << " detection " << d << ": not corrected: " << what;
+            });
         }
     }
     std::memcpy(m_Widget->m_CorrectedFrame, m_Widget->m_WorkFrame, std::size_t(std::max(0, gColorLen)));
@@ -362,8 +381,10 @@ void CammerRecong::Run(int d)
         const Region g = Clip(ShapeBox(*m_Store, d, r), roiMask);
         auto fail = [&](int error) {
             w->m_CameraOk = false;
-            if (m_Host)
-                m_Host->InsertRecord(QStringLiteral("REG RUN ERROR = %1, %2, %3").arg(w->m_CamIndex).arg(d).arg(error));
+            if (RecongHost* h = m_Host)
+                Report([h, text = QStringLiteral("REG RUN ERROR = %1, %2, %3").arg(w->m_CamIndex).arg(d).arg(error)] {
+                    h->InsertRecord(text);
+                });
         };
         if (roiMask.rows == 0 || roiMask.cols == 0) {
             fail(-1);
@@ -409,7 +430,9 @@ void CammerRecong::Run(int d)
                 defectWindow.setTo(0);  // over an earlier region's box too
             }
         } catch (const std::exception& e) {
-            LOG(WARNING) << "camera " << w->m_CamIndex << " detection " << d << " region " << r << ": " << e.what();
+            Report([cam = w->m_CamIndex, d, r, what = std::string(e.what())] {
+                LOG(WARNING) << "camera " << cam << " detection " << d << " region " << r << ": " << what;
+            });
             defects(box).setTo(0);
             fail(kErrorLibrary);
             continue;
@@ -466,8 +489,10 @@ void CammerRecong::Run(int d)
             w->m_CameraOk = false;
             w->m_RoiOk[d][r] = false;
         }
-        if (collect)
-            g_listParamROI.append(param_roi{w->m_CamIndex, d, r, alg, value, preMin, preMax, ng ? 0 : int(w->m_CameraOk)});
+        if (collect) {
+            const param_roi item{w->m_CamIndex, d, r, alg, value, preMin, preMax, ng ? 0 : int(w->m_CameraOk)};
+            Report([item] { g_listParamROI.append(item); });
+        }
     }
 }
 

@@ -10,6 +10,9 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
+#include <vector>
+
 class CammerData;
 class RecongHost;
 
@@ -31,6 +34,11 @@ public:
     void ShapeMatch();
     // Evaluates every region of d on the corrected frame into the view.
     void Run(int d);
+    // While deferred, ShapeMatch and Run touch only the view's data and this
+    // recogniser: what they log or hand to the window waits until Flush, so
+    // that views evaluated side by side report in the order of the views.
+    void SetDeferred(bool on) { m_Deferred = on; }
+    void Flush();
     // Preview of one spot-type region of the edit copy on the shown template.
     void RunTest(int d, int r);
 
@@ -48,6 +56,10 @@ public:
 
 private:
     void TrainModels(int d, int count);
+    void Report(std::function<void()> what);
+
+    bool m_Deferred = false;
+    std::vector<std::function<void()>> m_Reports;
 
     cv::Mat m_SearchImage;   // the search rectangle's copy, kept between cycles
 };

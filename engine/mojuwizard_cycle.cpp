@@ -528,8 +528,7 @@ void MoJuWizard::TimerUp(int d)
         return;
     }
     m_DelayTimer[d]->stop();
-    for (int c = 0; c < numCamera; ++c)
-        RunAlgorithm(c, d);
+    RunDetection(d);
     CheckNG();
 
     if (m_PageState != PageState::AlarmStop && d == b && m_ReCheckPending == 0 && gpWPara->m_TemplateAutoUpdate

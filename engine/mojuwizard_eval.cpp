@@ -1,6 +1,7 @@
 // Evaluation of one detection on one camera: position correction, the
 // region algorithms, the outputs of an NG camera, the counters, the recent NG
-// frames, raw test frames, and the templates taken during resampling.
+// frames, raw test frames, and the templates taken during resampling; and of
+// one detection on every camera, the cameras recognised side by side.
 
 #include "core/coreglobals.h"
 #include "core/wizardpara.h"
@@ -9,28 +10,125 @@
 #include "screens/cammerwidget.h"
 #include "screens/mojuwizard.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSemaphore>
 #include <QString>
+#include <QThreadPool>
 
 #include <cstring>
+#include <exception>
+
+namespace {
+
+// Workers for the views of one detection; the GUI thread takes a view itself.
+// Ends with the application, which waits for its idle threads.
+QThreadPool& EvalPool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(7);
+        pool->setExpiryTimeout(-1);   // kept warm: a cycle never waits for a thread to start
+    }
+    return *pool;
+}
+
+// Position correction and the regions of one view; the evaluated frame is
+// what the view shows.
+void Recognise(CammerWidget* v, int slot)
+{
+    v->m_Recong->ShapeMatch();
+    std::memcpy(v->m_ShowFrame, v->m_WorkFrame, static_cast<size_t>(gColorLen));
+    v->m_Recong->Run(slot);
+}
+
+}  // namespace
 
 void MoJuWizard::RunAlgorithm(int c, int d)
+{
+    int slot = 0, k = 0;
+    if (!EvalBegin(c, d, slot, k))
+        return;
+    Recognise(m_CammerWidget[c], slot);
+    EvalEnd(c, slot, k);
+}
+
+void MoJuWizard::RunDetection(int d)
+{
+    // Resampling may end part way through the views and change what the
+    // later ones do: in view order, one after the other.
+    if (!m_ParallelEval || m_DetectState == DetectState::Resampling || numCamera < 2) {
+        for (int c = 0; c < numCamera; ++c)
+            RunAlgorithm(c, d);
+        return;
+    }
+    // Nothing a view's recognition touches is read or written by the steps
+    // around another view's, so the steps before run for every view first,
+    // the recognitions side by side, and the steps after in view order; the
+    // records and log lines of the recognition wait and follow in view order.
+    int slot[8] = {}, kind[8] = {};
+    bool run[8] = {};
+    for (int c = 0; c < numCamera && c < 8; ++c)
+        run[c] = EvalBegin(c, d, slot[c], kind[c]);
+    std::exception_ptr failed[8];
+    auto recognise = [&](int c) {
+        try {
+            Recognise(m_CammerWidget[c], slot[c]);
+        } catch (...) {
+            failed[c] = std::current_exception();
+        }
+    };
+    QSemaphore done;
+    int posted = 0, own = -1;
+    for (int c = 0; c < numCamera && c < 8; ++c) {
+        if (!run[c])
+            continue;
+        m_CammerWidget[c]->m_Recong->SetDeferred(true);
+        if (own < 0) {
+            own = c;   // on this thread, once the others are posted
+            continue;
+        }
+        ++posted;
+        EvalPool().start([&, c] {
+            recognise(c);
+            done.release();
+        });
+    }
+    if (own >= 0)
+        recognise(own);
+    done.acquire(posted);
+    for (int c = 0; c < numCamera && c < 8; ++c)
+        if (run[c])
+            m_CammerWidget[c]->m_Recong->SetDeferred(false);
+    for (int c = 0; c < numCamera && c < 8; ++c) {
+        if (!run[c])
+            continue;
+        m_CammerWidget[c]->m_Recong->Flush();
+        if (failed[c])
+            std::rethrow_exception(failed[c]);
+        EvalEnd(c, slot[c], kind[c]);
+    }
+}
+
+bool MoJuWizard::EvalBegin(int c, int d, int& slot, int& k)
 {
     const int f = gpWPara->m_SystemFunction;
     const bool twoSided = f == SystemFunction::TwoColor || f == SystemFunction::Turntable;
     const bool pulse = gpWPara->m_OkNgPulse != 0;
-    int slot = d;
+    slot = d;
     if (twoSided) {
         slot = d >= 2 ? d - 2 : d;
         if (m_MouldSide == 0)
             slot += 2;
     }
-    const int k = twoSided ? slot % 2 : slot;
+    k = twoSided ? slot % 2 : slot;
     m_CurDetect = slot;
     m_CamMask[k] &= ~(1 << c);
 
     // A bare view, or a view whose camera never opened, only leaves the mask.
     if (!IsEvaluated(c))
-        return;
+        return false;
     CammerWidget* v = m_CammerWidget[c];
     const bool live = gSource == ImageSource::Live || gSource == ImageSource::None;
 
@@ -74,12 +172,17 @@ void MoJuWizard::RunAlgorithm(int c, int d)
         }
         if (live)
             v->update();
-        return;
+        return false;
     }
+    return true;
+}
 
-    v->m_Recong->ShapeMatch();
-    std::memcpy(v->m_ShowFrame, v->m_WorkFrame, static_cast<size_t>(gColorLen));
-    v->m_Recong->Run(slot);
+void MoJuWizard::EvalEnd(int c, int slot, int k)
+{
+    const int f = gpWPara->m_SystemFunction;
+    const bool pulse = gpWPara->m_OkNgPulse != 0;
+    CammerWidget* v = m_CammerWidget[c];
+    const bool live = gSource == ImageSource::Live || gSource == ImageSource::None;
 
     if (!v->m_CameraOk) {
         if (!pulse) {

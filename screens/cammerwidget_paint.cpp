@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <opencv2/imgproc.hpp>
+
 QString DetectName(int d)
 {
     switch (gpWPara ? gpWPara->m_SystemFunction : 0) {
@@ -52,11 +54,14 @@ void CammerWidget::FillCanvas(const unsigned char* frame)
         std::memcpy(m_ShowRgb, frame, static_cast<size_t>(gColorLen));
         return;
     }
-    auto* out = reinterpret_cast<quint32*>(m_ShowRgb);
-    for (int i = 0; i < gImageLen; ++i) {
-        const quint32 g = frame[i];
-        out[i] = 0xff000000u | (g << 16) | (g << 8) | g;
-    }
+    // Grey into opaque B = G = R = grey, the bytes of RGB32 0xFFgggggg; the
+    // library's vector loop: a byte at a time, 8 views at 10 frames per
+    // second held the GUI thread long enough to make delays late.
+    if (gImageLen <= 0)
+        return;
+    const cv::Mat grey(1, gImageLen, CV_8UC1, const_cast<unsigned char*>(frame));
+    cv::Mat bgra(1, gImageLen, CV_8UC4, m_ShowRgb);
+    cv::cvtColor(grey, bgra, cv::COLOR_GRAY2BGRA);
 }
 
 void CammerWidget::TimerShowAlarm()

@@ -199,6 +199,9 @@ public slots:
 
     // Evaluation and decision (engine/mojuwizard_eval.cpp, engine/mojuwizard_decision.cpp).
     void RunAlgorithm(int c, int d);
+    // RunAlgorithm(c, d) for c = 0 .. numCamera-1; the views' recognition runs
+    // side by side when m_ParallelEval is set, reporting in view order.
+    void RunDetection(int d);
     void CheckNG();
     void ReCheck();
 
@@ -232,6 +235,9 @@ public slots:
     void AutogenerationRegion(int detection);
 
 public:
+    // The cameras of one detection recognised side by side (results, records
+    // and outputs as in view order).
+    bool m_ParallelEval = true;
     // Whether view c takes part in evaluations (complete, and its camera
     // opened at start or the no-camera kind's view 0).
     bool IsEvaluated(int c) const;
@@ -282,6 +288,10 @@ private:
     void StoppedInputs();
     void RaiseAlarm(bool ng[8]);
     void LeaveAlarm(int k);
+    // RunAlgorithm before and after the recognition of view c: false when
+    // view c is not recognised (bare, or resampling).
+    bool EvalBegin(int c, int d, int& slot, int& k);
+    void EvalEnd(int c, int slot, int k);
     int m_LastDelay = 0;
     int m_TickCount = 0;
     int m_TrigImage = 0;

@@ -4,11 +4,15 @@
 // over the mould, position correction on with a 10 degree range, and prints
 // median and p99 over the cycles of:
 //   processing: from the start of the mould detection's evaluation in
-//     TimerUp to the IOFlashOut that releases the clamp interlock;
+//     TimerUp to the IOFlashOut that releases the clamp interlock (seen by a
+//     watcher of the published output word); the whole TimerUp, which goes on
+//     with the OK images and "count.txt", is printed as well;
 //   delay: how far after delay x 100 ms the evaluation of a dispatched
-//     detection starts;
+//     detection starts (the delay timer's event that evaluates);
 //   tick: the period of the cycle tick while the cameras stream.
-// Usage: bench_cycle [--short]   (the short form: 2 cameras, 20 cycles)
+// Usage: bench_cycle [--short] [--cameras N] [--sequential]
+//   --short: 2 cameras, 20 cycles; --sequential: the cameras of a detection
+//   recognised one after the other.
 
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
@@ -25,15 +29,18 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,7 +72,80 @@ bool CopyTree(const QString& from, const QString& to)
     return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), from + QStringLiteral("/."), to}) == 0;
 }
 
-int Run(int cams, int cycles)
+// Watches the output word the cycle publishes: the first time the clamp
+// interlock is seen released after Arm. Spins only while armed.
+class ReleaseWatch
+{
+public:
+    ReleaseWatch() : m_Thread([this] { Loop(); }) {}
+    ~ReleaseWatch()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    void Arm()
+    {
+        m_At = 0;
+        m_Armed = true;
+    }
+    // When the watcher saw the release, or 0. Waits for two rounds of the
+    // watcher first: a watcher the machine kept off its core reports late,
+    // never not at all.
+    Clock::time_point Released()
+    {
+        const unsigned g = m_Rounds;
+        while (m_Rounds < g + 2)
+            std::this_thread::yield();
+        m_Armed = false;
+        return Clock::time_point(Clock::duration(m_At.load()));
+    }
+
+private:
+    void Loop()
+    {
+        while (!m_Stop) {
+            ++m_Rounds;
+            if (!m_Armed) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            int word;
+            {
+                QMutexLocker lock(pMutexIO);
+                word = gDataOut;
+            }
+            if ((word & (1 << OutputIndex::ClampInterlock)) == 0 && m_At == 0)
+                m_At = Clock::now().time_since_epoch().count();
+        }
+    }
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Armed{false};
+    std::atomic<Clock::rep> m_At{0};
+    std::atomic<unsigned> m_Rounds{0};
+    std::thread m_Thread;
+};
+
+// Sees the delay timer's event that will evaluate (the countdown used up),
+// before TimerUp runs.
+class EvalStartFilter : public QObject
+{
+public:
+    EvalStartFilter(MoJuWizard* w, int d) : m_Win(w), m_D(d) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Timer && static_cast<double>(m_Win->m_DelayLeft[m_D]) <= 0.11 && !m_Seen) {
+            m_At = Clock::now();
+            m_Seen = true;
+        }
+        return false;
+    }
+    MoJuWizard* m_Win;
+    int m_D;
+    bool m_Seen = false;
+    Clock::time_point m_At;
+};
+
+int Run(int cams, int cycles, bool parallel)
 {
     QTemporaryDir dir;
     if (!dir.isValid() || !CopyTree(QStringLiteral(MM_STAGE_DIR), dir.path()))
@@ -101,6 +181,7 @@ int Run(int cams, int cycles)
         return 1;
     }
     w->show();
+    w->m_ParallelEval = parallel;
     WizardPara& p = *gpWPara;
     p.m_EnableCorrect = 1;
     p.m_RotateAngle = 10;
@@ -131,38 +212,51 @@ int Run(int cams, int cycles)
     Pump(1500);
 
     // Processing: the mould detection evaluated and decided, to its clamp release.
-    std::vector<double> proc, delay, tick;
-    // The first cycles load the fonts of the result images: not counted.
-    for (int i = -3; i < cycles; ++i) {
-        gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 1);
-        w->m_CamMask[1] = (1 << cams) - 1;
-        w->m_DelayLeft[1] = 0;
-        const auto t0 = Clock::now();
-        w->TimerUp(1);   // evaluation, decision and the IOFlashOut of the release
-        if (i >= 0)
-            proc.push_back(Ms(Clock::now() - t0));
-        if (gpControlIO->IOState(1, OutputIndex::ClampInterlock) != 0) {
-            std::printf("cycle %d: the clamp was not released\n", i);
-            return 1;
+    std::vector<double> proc, whole, delay, tick;
+    {
+        ReleaseWatch watch;
+        // The first cycles load the fonts of the result images: not counted.
+        for (int i = -3; i < cycles; ++i) {
+            gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 1);
+            gpControlIO->IOFlashOut();
+            w->m_CamMask[1] = (1 << cams) - 1;
+            w->m_DelayLeft[1] = 0;
+            watch.Arm();
+            const auto t0 = Clock::now();
+            w->TimerUp(1);   // evaluation, decision and the IOFlashOut of the release
+            const auto t1 = Clock::now();
+            const auto released = watch.Released();
+            if (gpControlIO->IOState(1, OutputIndex::ClampInterlock) != 0 || released.time_since_epoch().count() == 0) {
+                std::printf("cycle %d: the clamp was not released\n", i);
+                return 1;
+            }
+            if (i >= 0) {
+                proc.push_back(Ms(released - t0));
+                whole.push_back(Ms(t1 - t0));
+            }
+            Pump(60);
         }
-        Pump(60);
     }
     // Delay: a 0.3 s delay dispatched, its evaluation's start against 300 ms.
-    for (int i = 0; i < std::max(5, cycles / 10); ++i) {
+    const int delays = cycles >= 200 ? 200 : std::max(5, cycles / 4);
+    for (int i = 0; i < delays; ++i) {
+        EvalStartFilter seen(w, 1);
+        w->m_DelayTimer[1]->installEventFilter(&seen);
         w->m_DelayLeft[1] = 0.3f;
         const auto t0 = Clock::now();
         w->m_DelayTimer[1]->start(100);
-        Clock::time_point evalAt;
         QElapsedTimer t;
         t.start();
-        while (w->m_DelayTimer[1]->isActive() && t.elapsed() < 2000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (!w->m_DelayTimer[1]->isActive())
-                break;
+        while (w->m_DelayTimer[1]->isActive() && t.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        w->m_DelayTimer[1]->removeEventFilter(&seen);
+        if (!seen.m_Seen) {
+            std::printf("delay %d: not evaluated\n", i);
+            return 1;
         }
-        evalAt = Clock::now();
-        delay.push_back(Ms(evalAt - t0) - 300.0);
-        Pump(50);
+        delay.push_back(Ms(seen.m_At - t0) - 300.0);
+        // The next dispatch at another phase of the frames.
+        Pump(37 + (i * 13) % 50);
     }
     // Tick period while streaming.
     {
@@ -177,6 +271,7 @@ int Run(int cams, int cycles)
         QObject::disconnect(c);
     }
     Print("processing", cams, proc);
+    Print("whole TimerUp", cams, whole);
     Print("delay error", cams, delay);
     Print("tick period", cams, tick);
     gpWin = w;
@@ -188,7 +283,25 @@ int Run(int cams, int cycles)
 
 int main(int argc, char** argv)
 {
-    const bool shortForm = argc > 1 && std::string(argv[1]) == "--short";
+    bool shortForm = false, parallel = true;
+    int cams = 2;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--short")
+            shortForm = true;
+        else if (a == "--sequential")
+            parallel = false;
+        else if (a == "--cameras" && i + 1 < argc)
+            cams = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: bench_cycle [--short] [--cameras N] [--sequential]\n");
+            return 2;
+        }
+    }
+    if (cams < 1 || cams > 8) {
+        std::fprintf(stderr, "bench_cycle: 1 to 8 cameras\n");
+        return 2;
+    }
     // A 1920 x 1080 screen at 72 dpi, as the device's.
     const QString config = QDir::tempPath() + QStringLiteral("/bench-cycle-screen-%1.json").arg(QCoreApplication::applicationPid());
     {
@@ -205,6 +318,6 @@ int main(int argc, char** argv)
     pMutexIO = new QMutex();
     pMutexSaveFail = new QMutex();
     // One camera count per process: the window's globals are made once.
-    const int cams = shortForm ? 2 : (argc > 2 ? std::atoi(argv[2]) : 2);
-    return Run(cams, shortForm ? 20 : 200);
+    std::printf("cameras recognised %s\n", parallel ? "side by side" : "one after the other");
+    return Run(shortForm ? 2 : cams, shortForm ? 20 : 200, parallel);
 }

@@ -1,0 +1,276 @@
+// I/O floor benchmark. Builds the main window in a scratch copy of the staged
+// installation on the I/O-board simulator (a real pseudo-terminal) with one
+// simulated camera, no regions, position correction off, no delays, Standard
+// mode without the product detection, in pulse mode (so that the OK result of
+// a cycle is an output the board sees: the ejector output's pulse). Per cycle
+// it raises the mould-open input and takes, from the simulator's log:
+//   from the status frame that first carries the edge
+//   to the set-outputs frame that first carries the OK pulse,
+// then waits for the pulse to end and drops the input. Prints median and p99.
+// Usage: bench_iofloor [--short]   (the short form: 10 cycles; else 200)
+
+#include "core/coreglobals.h"
+#include "core/lanstr.h"
+#include "core/wizardpara.h"
+#include "engine/engineglobals.h"
+#include "kit/modalhook.h"
+#include "platform/sysaction.h"
+#include "screens/cammerwidget.h"
+#include "screens/mojuwizard.h"
+#include "tools/common/mouldpicture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+// One frame of the simulator's log.
+struct Frame {
+    double t;
+    bool tx;                 // status frame sent by the board, else a command it received
+    QList<QByteArray> bytes;
+};
+
+// Reads the simulator's log as it grows.
+class Log
+{
+public:
+    explicit Log(const QString& path) : m_File(path) {}
+    // Frames written since the last call.
+    std::vector<Frame> Next()
+    {
+        std::vector<Frame> out;
+        if (!m_File.isOpen() && !m_File.open(QIODevice::ReadOnly))
+            return out;
+        m_Tail += m_File.readAll();
+        int nl;
+        while ((nl = m_Tail.indexOf('\n')) >= 0) {
+            const QByteArray line = m_Tail.left(nl);
+            m_Tail.remove(0, nl + 1);
+            QList<QByteArray> p = line.split(' ');
+            if (p.size() < 3)
+                continue;
+            Frame f{p[0].toDouble(), p[1] == "tx", p.mid(2)};
+            out.push_back(f);
+        }
+        return out;
+    }
+
+private:
+    QFile m_File;
+    QByteArray m_Tail;
+};
+
+int Byte(const Frame& f, int i) { return i < f.bytes.size() ? f.bytes[i].toInt(nullptr, 16) : 0; }
+// Status frame 5F 00 inLo inHi outLo outHi sum F5; set-outputs 5F 01 lo hi sum F5.
+bool StatusWithInput(const Frame& f, int bit) { return f.tx && Byte(f, 1) == 0x00 && (Byte(f, 2) >> bit & 1); }
+bool SetOutputs(const Frame& f, int bit, int level)
+{
+    return !f.tx && Byte(f, 0) == 0x5F && Byte(f, 1) == 0x01 && ((Byte(f, 2) >> bit) & 1) == level;
+}
+
+void Print(const char* what, std::vector<double> v)
+{
+    if (v.empty())
+        return;
+    std::sort(v.begin(), v.end());
+    const double med = v[v.size() / 2];
+    const double p99 = v[std::min(v.size() - 1, static_cast<size_t>(v.size() * 0.99))];
+    std::printf("%-10s n=%-4zu median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, v.size(), med, p99, v.back());
+}
+
+int Run(int cycles)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid() || QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(MM_STAGE_DIR "/."), dir.path()}) != 0)
+        return 1;
+    QDir::setCurrent(dir.path());
+    qputenv("MOULD_SANDBOX", (dir.path() + QStringLiteral("/sandbox")).toLocal8Bit());
+
+    // The board.
+    const QString logPath = dir.path() + QStringLiteral("/iosim.log");
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(QStringLiteral(MM_IOSIM), {QStringLiteral("--log"), logPath, QStringLiteral("-")});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+        std::printf("iosim did not start\n");
+        return 1;
+    }
+    const QByteArray port = sim.readLine().trimmed();
+    qputenv("MOULD_SERIAL_PORT", port);
+    auto in1 = [&](int level) {
+        sim.write(QStringLiteral("0 in1=%1\n").arg(level).toLatin1());
+        sim.waitForBytesWritten(1000);
+    };
+    in1(0);
+
+    // One small simulated camera.
+    const QString root = dir.path() + QStringLiteral("/cams/cam0");
+    QDir().mkpath(root);
+    {
+        QFile s(root + "/serial");
+        s.open(QIODevice::WriteOnly);
+        s.write("FLOOR0");
+        QFile m(root + "/model");
+        m.open(QIODevice::WriteOnly);
+        m.write("MV-CA013-20GM");
+    }
+    const QImage pic = RenderMouldPicture(640, 360);
+    pic.save(root + "/frame.png");
+    QDir().mkpath(QStringLiteral("cammer12"));
+    ToGreyIndexed8(pic).save(QStringLiteral("cammer12/template0.bmp"));
+    qputenv("MOULD_CAMERAS", QByteArray("mvs:") + (dir.path() + QStringLiteral("/cams")).toLocal8Bit());
+    ModalHook::set([](QDialog*, const QString&) { return int(QDialog::Rejected); });
+    for (int i = 0; i < 8; ++i) {
+        gCamNO[i] = i;
+        std::strcpy(gSerialNB[i], "0");
+    }
+
+    auto* w = new MoJuWizard(nullptr);
+    if (numCamera != 1) {
+        std::printf("cameras: %d of 1 opened\n", numCamera);
+        return 1;
+    }
+    w->show();
+    WizardPara& p = *gpWPara;
+    for (int i = 0; i < 9; ++i) {
+        p.m_OutputInitState[i] = 0;
+        p.m_InputInvert[i] = 0;
+    }
+    p.m_Output4Use = 0;
+    p.m_Input4Use = 0;
+    p.m_DebounceTime = 0;
+    p.m_InputTimeoutLen = 0;
+    p.m_PreCutTime = 0;
+    p.m_FrontAutoCheckTime = 0;
+    p.m_EnableTriggerSafety = 0;
+    p.m_UseExternalTrigger = 0;
+    p.m_EnableScreenAlert = 0;
+    p.m_SemiAuto = 0;
+    p.m_UseCntNet = 0;
+    p.m_EnableCorrect = -1;
+    p.m_OkNgPulse = 1;
+    p.m_MoldPulse = 1;   // 100 ms
+    p.m_SystemFunction = SystemFunction::Standard;
+    p.m_EnableProdDetect = 0;
+    p.SetupDetections(&w->m_MouldSide);
+    for (int d = 0; d < 8; ++d)
+        p.m_TrigInDelay[d] = 0;
+    w->m_ManualTrigDetect = gDNum;
+    w->m_CurDetect = 1;
+    w->m_SeqDetect = 0;
+    CammerWidget* v = w->m_CammerWidget[0];
+    for (int d = 0; d < 8; ++d) {
+        v->m_LiveSet->m_RoiCount[d] = 0;
+        v->m_EditSet->m_RoiCount[d] = 0;
+    }
+    w->StartDetect();
+    if (!WaitFor([&] { return w->m_FrameCount[0] > 3; }, 10000)) {
+        std::printf("no frames\n");
+        return 1;
+    }
+
+    Log log(logPath);
+    const int ejector = OutputIndex::EjectorInterlock;
+    std::vector<double> floor;
+    for (int i = -2; i < cycles; ++i) {
+        log.Next();
+        in1(1);
+        double edgeAt = -1, outAt = -1;
+        const bool answered = WaitFor([&] {
+            for (const Frame& f : log.Next()) {
+                if (edgeAt < 0 && StatusWithInput(f, 0))
+                    edgeAt = f.t;
+                else if (edgeAt >= 0 && outAt < 0 && SetOutputs(f, ejector, 1))
+                    outAt = f.t;
+            }
+            return outAt >= 0;
+        }, 3000);
+        if (!answered) {
+            std::printf("cycle %d: no OK pulse (edge seen %d)\n", i, edgeAt >= 0);
+            return 1;
+        }
+        if (i >= 0)
+            floor.push_back((outAt - edgeAt) * 1000.0);
+        // The pulse ends, the input drops and is seen low before the next edge.
+        bool ended = false;
+        WaitFor([&] {
+            for (const Frame& f : log.Next())
+                ended = ended || SetOutputs(f, ejector, 0);
+            return ended;
+        }, 3000);
+        in1(0);
+        bool low = false;
+        WaitFor([&] {
+            for (const Frame& f : log.Next())
+                low = low || (f.tx && Byte(f, 1) == 0x00 && !(Byte(f, 2) & 1));
+            return low;
+        }, 3000);
+        WaitFor([] { return false; }, 30 + (i * 7) % 40);   // another phase of the poll and the tick
+    }
+    Print("I/O floor", floor);
+
+    gpWin = w;
+    delete w;
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool shortForm = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--short") {
+            shortForm = true;
+        } else {
+            std::fprintf(stderr, "usage: bench_iofloor [--short]\n");
+            return 2;
+        }
+    }
+    const QString config = QDir::tempPath() + QStringLiteral("/bench-iofloor-screen-%1.json").arg(QCoreApplication::applicationPid());
+    {
+        QFile f(config);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":1920,\"height\":1080,\"logicalDpi\":72}]}");
+    }
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    QApplication app(argc, argv);
+    FillLanStr();
+    LoadSharedPixmaps();
+    SysAction::setEndProcessOnShutdown(false);
+    pMutex = new QMutex();
+    pMutexIO = new QMutex();
+    pMutexSaveFail = new QMutex();
+    const int rc = Run(shortForm ? 10 : 200);
+    QFile::remove(config);
+    return rc;
+}
