@@ -73,7 +73,10 @@ void ControlPort::IOResetAllOut()
 void ControlPort::IOFlashOut()
 {
     QMutexLocker lock(pMutexIO);
+    if (gDataOut == m_OutBits)
+        return;
     gDataOut = m_OutBits;
+    IOWakeForOutputs();
 }
 
 int ControlPort::IOState(int isOutput, int index)

@@ -6,12 +6,25 @@
 #include "platform/serial/posix_qextserialport.h"
 #include "platform/sysaction.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QWaitCondition>
 
 namespace {
 constexpr int kBufferSize = 1024;
 constexpr unsigned long kPollMs = 5;
+// Never destroyed: the poll thread runs until the process is gone.
+QWaitCondition& OutputsWanted()
+{
+    static QWaitCondition* wanted = new QWaitCondition;
+    return *wanted;
+}
 }  // namespace
+
+void IOWakeForOutputs()
+{
+    OutputsWanted().wakeAll();
+}
 
 QString ComDeviceName(int setting)
 {
@@ -80,6 +93,12 @@ void IOThread::run()
         if (scan.outputsDiffer)
             ComSend(kCmdSetOutputs, out);
         ComSend(kCmdStatusRequest, 0);
-        msleep(kPollMs);
+        // The pause between passes ends early when new outputs are wanted, so
+        // a release reaches the board with the next status answer instead of
+        // up to one pause later.
+        QDeadlineTimer pause(kPollMs, Qt::PreciseTimer);
+        QMutexLocker lock(pMutexIO);
+        while (gDataOut == out && !pause.hasExpired())
+            OutputsWanted().wait(pMutexIO, pause);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The serial link to the I/O board: one poll thread asks the board for its
 // state every 5 ms, takes the inputs into gDataIn and sends gDataOut whenever
-// the board reports other outputs (both words under pMutexIO).
+// the board reports other outputs (both words under pMutexIO); a change of
+// gDataOut ends the pause between passes early.
 
 #include <QString>
 #include <QThread>
@@ -11,6 +12,9 @@ class IOThread : public QThread
 protected:
     void run() override;
 };
+
+// Called after gDataOut changed: the poll thread's pause ends early.
+void IOWakeForOutputs();
 
 // "/dev/ttyS%1" of a serial-port setting (0 COM1, 1 COM3, ... 6 COM8).
 QString ComDeviceName(int setting);
