@@ -82,6 +82,8 @@ void WizardParaWidget::SlotCmbCard(int index)
         m_IpAddress->setTextIP(t.at(0));
         m_IpMask->setTextIP(t.at(1));
         m_IpGateway->setTextIP(t.at(2));
+        // A press that changed nothing must not make this tick move the reporting card.
+        m_CardTapped = false;
         m_ChkUseCard->setValue(name == QString::fromLatin1(gpWParaBak->m_CntNetUseName) ? 1 : 0);
     }
 
