@@ -28,7 +28,8 @@ void WizardParaWidget::StoreAddressPart(int part, const QString& text)
     auto it = gpNet->m_NetCardEdit.m_CardInfo.find(name);
     if (it == gpNet->m_NetCardEdit.m_CardInfo.end() || it->size() != 3)
         return;
-    (*it)[part] = text;
+    if (it->at(part) != text)
+        (*it)[part] = text;
 }
 
 void WizardParaWidget::SlotIpTimelyModify(QString text)
