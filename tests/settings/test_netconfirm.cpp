@@ -10,6 +10,7 @@
 #include "kit/edit.h"
 #include "kit/editbox.h"
 #include "kit/editip.h"
+#include "network/othernetwidget.h"
 #include "platform/sysaction.h"
 
 #include <QDir>
@@ -343,6 +344,68 @@ TEST_P(HostName, InvalidNameRefusedScreenOpenNothingWritten)
 }
 
 KIT_TABLE(HostName, kHostRows);
+
+// --- fields of MultiDetect ---
+
+struct MultiRow {
+    const char* name;
+    bool builtMulti;      // the screen was built with MultiDetect in force
+    bool inForceMulti;
+    bool taken;
+};
+KIT_ROW_PRINTER(MultiRow)
+
+const MultiRow kMultiRows[] = {
+    {"StandardScreen", false, false, false},
+    {"MultiScreenStandardInForce", true, false, false},
+    {"MultiScreenMultiInForce", true, true, true},
+};
+
+class MultiFields : public Confirm, public ::testing::WithParamInterface<MultiRow> {};
+
+TEST_P(MultiFields, DelaysAndIdleStatesOfLaterDetectionsOnlyInMultiDetect)
+{
+    const MultiRow& r = GetParam();
+    gpWPara->m_DetectNum = 8;
+    gpWPara->m_SystemFunction = r.builtMulti ? SystemFunction::MultiDetect : SystemFunction::Standard;
+    s = SettingsTest::Rebuild(1);
+    gpWPara->m_SystemFunction = r.inForceMulti ? SystemFunction::MultiDetect : SystemFunction::Standard;
+    gpWPara->m_TrigInDelay[4] = 3;
+    gpWPara->m_OutputInitState[6] = 0;
+    Open();
+    gpWParaBak->m_TrigInDelay[4] = 7;
+    gpWParaBak->m_OutputInitState[6] = 1;
+    // Refused: the working copy shows what was taken.
+    for (CheckBox* c : {s->m_ChkDefectDetect, s->m_ChkSpotDetect, s->m_ChkBlackSpotArea, s->m_ChkWhiteSpotArea,
+                        s->m_ChkWhiteSpotNum, s->m_ChkSimilarity})
+        c->setValue(0);
+    s->accept();
+    ASSERT_TRUE(s->isVisible());
+    EXPECT_EQ(gpWParaBak->m_TrigInDelay[4], r.taken ? 3 : 7);
+    EXPECT_EQ(gpWParaBak->m_OutputInitState[6], r.taken ? 0 : 1);
+}
+
+KIT_TABLE(MultiFields, kMultiRows);
+
+// --- service settings box ---
+
+TEST_F(Confirm, ServiceBoxWritesTheWorkingCopyOnlyOnConfirm)
+{
+    ASSERT_NE(gpWin->m_OtherNetWidget, nullptr);
+    Open();
+    Page(SettingsPage::NetworkParam);
+    const int batch = gpWPara->m_CntNetProBatch;
+    for (int answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        ModalHook::set([answer, batch](QDialog* box, const QString&) {
+            if (auto* o = dynamic_cast<OtherNetWidget*>(box))
+                o->m_EditBatch->setText(QStringLiteral("%1").arg(batch + 42));
+            return answer;
+        });
+        KitTest::Tap(s->m_BtnOtherNet);
+        EXPECT_EQ(gpWParaBak->m_CntNetProBatch, answer == QDialog::Accepted ? batch + 42 : batch);
+        EXPECT_EQ(gpWPara->m_CntNetProBatch, batch);
+    }
+}
 
 // --- network staging files ---
 
