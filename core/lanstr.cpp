@@ -546,6 +546,8 @@ constexpr LanText kTexts[] = {
     {525, "网口状态", ""},
     {526, "恢复默认", "Restore default settings"},
     {527, "确定要恢复默认设置吗", "Are you sure you want to \r\n restore the default settings"},
+    {528, "模具侧", "Mold side"},
+    {529, "设备号无效，只能使用1到63个字母、数字或'-'！", "Invalid host name, please use \r\n 1 to 63 letters, digits or '-'!"},
     {534, "WiFi名称或密码无效：名称为1至32个字节，密码为8至63个英文字母、数字或符号！",
      "Invalid wifi name or password: \r\n name 1 to 32 bytes, password \r\n 8 to 63 ASCII characters!"},
     {535, "端口无效，请输入1至65535！", "Invalid port, \r\n please enter 1 to 65535!"},

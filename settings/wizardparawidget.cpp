@@ -49,6 +49,7 @@ WizardParaWidget::WizardParaWidget(MoJuWizard* parent)
     BuildRecordPage();
     BuildPageBar();
     FitCheckBoxes();
+    WireConfirmation();
 
     // 4.
     m_AutoExposeTimer = new QTimer(this);

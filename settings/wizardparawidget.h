@@ -24,6 +24,8 @@ class QListWidget;
 class QSqlTableModel;
 class QTableView;
 class QTimer;
+class WizardPara;
+struct SettingsChanges;
 
 struct SettingsPage {
     enum : int { SystemParam = 0, CameraParam = 1, NetworkParam = 2, InputOutput = 3, AdvancedParam = 4, OpRecord = 5 };
@@ -196,6 +198,17 @@ public:
     void ResetEBoxTrigDelayPos(int n);
     // Fills the Network page from the working copies.
     void InitCntNetWidget();
+    // Writes the network staging files for the edits; the bits of what changed
+    // (1 cards, 2 reporting switch, 4 host name, 8 reporting choices, 16 servers).
+    int SaveNetParam();
+    // Installs the staging files, merges "registermac.txt", restarts the client.
+    void CommitNetFiles();
+    // The confirmation's text for the operation log: what `now` changes of `old`.
+    static QString ChangeLogText(const WizardPara& now, const WizardPara& old);
+    // A host name of 1 to 63 letters, digits or '-', not first or last.
+    static bool ValidHostName(const QString& name);
+    // The Internet address of the connectivity test ("netcheck.conf").
+    static QString NetCheckAddress();
     // Texts of the title bar: the page's title and the program version.
     QString PageTitle() const;
     QString VersionText() const;
@@ -229,6 +242,18 @@ public slots:
     // Network page.
     void SlotCmbCard(int index);
     void SlotCBoxIsUseCntNet(int state);
+
+    // Confirmation of the settings (wizardparawidget_accept.cpp and the
+    // _changelog, _apply, _netfiles, _netpage, _nettest files).
+    void accept();
+    void SlotClickCmbCard();
+    void SlotIpTimelyModify(QString text);
+    void SlotMaskTimelyModify(QString text);
+    void SlotWayTimelyModify(QString text);
+    void SlotCntClick();
+    void SlotCntName(int state);
+    void SlotNetOthers();
+    void SlotCheckPing();
 
     // Page operations of the system actions.
     void SlotChgVolume(int v);
@@ -283,6 +308,16 @@ private:
     void PaintIOPage(QPainter& p);
     void PaintAdvancedPage(QPainter& p);
     void PaintTitleBar(QPainter& p);
+
+    // Confirmation steps (wizardparawidget_accept.cpp, _apply.cpp).
+    void WireConfirmation();
+    void TakeControls();
+    void SetupSystemFunction();
+    void ApplyFollowUps(const SettingsChanges& c);
+    void StoreAddressPart(int part, const QString& text);
+    void RunPingTest();
+    bool m_PingRunning = false;
+    int m_PingQueued = 0;
 
     MoJuWizard* m_Win;
     bool m_Large;

@@ -59,9 +59,10 @@ void WizardParaWidget::InitCntNetWidget()
 {
     const NetCard* card = Edited();
     m_ComboCard->clear();
-    if (card)
-        for (auto it = card->m_CardInfo.constBegin(); it != card->m_CardInfo.constEnd(); ++it)
-            m_ComboCard->addItem(it.key());
+    // The first item shows its card, whose boxes write back into the map.
+    const QStringList names = card ? card->m_CardInfo.keys() : QStringList();
+    for (const QString& name : names)
+        m_ComboCard->addItem(name);
     SlotCmbCard(m_ComboCard->currentIndex());
     m_EditHostName->setText(card ? card->m_HostName : QString());
     m_ComboVideoType->setCurrentIndex(gpWParaBak->m_CntNetVideoType);
@@ -82,6 +83,8 @@ void WizardParaWidget::SlotCmbCard(int index)
         m_IpAddress->setTextIP(t.at(0));
         m_IpMask->setTextIP(t.at(1));
         m_IpGateway->setTextIP(t.at(2));
+        // A press that changed nothing must not make this tick move the reporting card.
+        m_CardTapped = false;
         m_ChkUseCard->setValue(name == QString::fromLatin1(gpWParaBak->m_CntNetUseName) ? 1 : 0);
     }
 

@@ -12,7 +12,7 @@ namespace {
 // Entries below kLanEntries that are deliberately left without text.
 bool IsUnlisted(int e)
 {
-    return e == 153 || e == 321 || e == 322 || (e >= 528 && e != 534 && e != 535);
+    return e == 153 || e == 321 || e == 322 || (e >= 530 && e != 534 && e != 535);
 }
 
 std::string U8(const QString& s) { return s.toStdString(); }
@@ -61,6 +61,8 @@ TEST(LanStr, EnglishTextsAreVerbatim)
         {458, "calibrate \n touch screen"},
         {495, "   Input %1"},
         {527, "Are you sure you want to \r\n restore the default settings"},
+        {528, "Mold side"},
+        {529, "Invalid host name, please use \r\n 1 to 63 letters, digits or '-'!"},
         {534, "Invalid wifi name or password: \r\n name 1 to 32 bytes, password \r\n 8 to 63 ASCII characters!"},
         {535, "Invalid port, \r\n please enter 1 to 65535!"},
     };
