@@ -10,11 +10,23 @@
 
 #include "core/coreglobals.h"
 #include "core/wizardpara.h"
+#include "engine/engineglobals.h"
+#include "kit/modalhook.h"
 #include "network/cnt_net.h"
 #include "network/networkglobals.h"
+#include "platform/sysaction.h"
+#include "screens/mojuwizard.h"
 #include "settings/wizardparawidget.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+#include <functional>
 
 namespace SettingsTest {
 
@@ -75,5 +87,65 @@ inline bool Shown(QWidget* w)
 {
     return w && w->isVisible();
 }
+
+// The main window on three simulated MindVision cameras (folders cam0..cam2
+// under the installation folder, distinct grey frames), made once per test
+// program; `extra` adds to the camera folders before the window opens.
+inline QString SimCamRoot()
+{
+    return TestEnv::installDir() + QStringLiteral("/simcams");
+}
+
+inline QString SimCamDir(int k)
+{
+    return QStringLiteral("%1/cam%2").arg(SimCamRoot()).arg(k);
+}
+
+inline void WriteFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+class CameraWindow : public ::testing::Environment
+{
+public:
+    explicit CameraWindow(std::function<void()> extra = {}) : m_Extra(std::move(extra)) {}
+    void SetUp() override
+    {
+        for (int k = 0; k < 3; ++k) {
+            QDir().mkpath(SimCamDir(k));
+            WriteFile(SimCamDir(k) + "/serial", QStringLiteral("SIMCAM%1").arg(k).toLatin1());
+            QImage frame(64, 48, QImage::Format_Grayscale8);
+            frame.fill(90 + 20 * k);
+            ASSERT_TRUE(frame.save(SimCamDir(k) + "/frame.png"));
+        }
+        if (m_Extra)
+            m_Extra();
+        qputenv("MOULD_CAMERAS", ("mindvision:" + SimCamRoot()).toLocal8Bit());
+        for (int i = 0; i < 8; ++i) {
+            gCamNO[i] = i;
+            std::strcpy(gSerialNB[i], "0");
+        }
+        SysAction::setEndProcessOnShutdown(false);
+        ModalHook::set([](QDialog*, const QString&) { return QDialog::Rejected; });
+        new MoJuWizard(nullptr);
+        ModalHook::set({});
+        // The detection cycle and its frame watchdog stay out of these tests.
+        gpWin->m_RunTimer->stop();
+        gpWin->m_FPSTimer->stop();
+        gpWin->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(gpWin));
+    }
+    void TearDown() override
+    {
+        TestEnv::resetGlobals();
+        qunsetenv("MOULD_CAMERAS");
+    }
+
+private:
+    std::function<void()> m_Extra;
+};
 
 }  // namespace SettingsTest

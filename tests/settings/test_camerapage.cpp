@@ -22,60 +22,14 @@
 
 namespace {
 
-QString CamRoot()
-{
-    return TestEnv::installDir() + QStringLiteral("/simcams");
-}
+using SettingsTest::SimCamDir;
+using SettingsTest::WriteFile;
 
-QString CamDir(int k)
-{
-    return QStringLiteral("%1/cam%2").arg(CamRoot()).arg(k);
-}
-
-void WriteFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-// The window with three cameras; camera 2 has an empty gain range.
-class CameraWindow : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        for (int k = 0; k < 3; ++k) {
-            QDir().mkpath(CamDir(k));
-            WriteFile(CamDir(k) + "/serial", QStringLiteral("SIMCAM%1").arg(k).toLatin1());
-            QImage frame(64, 48, QImage::Format_Grayscale8);
-            frame.fill(90 + 20 * k);
-            ASSERT_TRUE(frame.save(CamDir(k) + "/frame.png"));
-        }
-        WriteFile(CamDir(2) + "/gainrange", "40 40");
-        qputenv("MOULD_CAMERAS", ("mindvision:" + CamRoot()).toLocal8Bit());
-        for (int i = 0; i < 8; ++i) {
-            gCamNO[i] = i;
-            std::strcpy(gSerialNB[i], "0");
-        }
-        SysAction::setEndProcessOnShutdown(false);
-        ModalHook::set([](QDialog*, const QString&) { return QDialog::Rejected; });
-        new MoJuWizard(nullptr);
-        ModalHook::set({});
-        // The detection cycle and its frame watchdog stay out of these tests.
-        gpWin->m_RunTimer->stop();
-        gpWin->m_FPSTimer->stop();
-        gpWin->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(gpWin));
-    }
-    void TearDown() override
-    {
-        TestEnv::resetGlobals();
-        qunsetenv("MOULD_CAMERAS");
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const kWindow = ::testing::AddGlobalTestEnvironment(new CameraWindow);
+[[maybe_unused]] ::testing::Environment* const kWindow =
+    ::testing::AddGlobalTestEnvironment(new SettingsTest::CameraWindow([] {
+        // Camera 2 has an empty gain range.
+        WriteFile(SimCamDir(2) + "/gainrange", "40 40");
+    }));
 
 class CameraPage : public ::testing::Test
 {
@@ -91,7 +45,7 @@ protected:
         for (int c = 0; c < 3; ++c) {
             gpWPara->m_ExposeTime[c] = 11 * (c + 1);
             gpWPara->m_AdjustPlus[c] = 8 * (c + 1);
-            QFile::remove(CamDir(c) + "/ae");
+            QFile::remove(SimCamDir(c) + "/ae");
         }
         s = SettingsTest::Rebuild(0);
         SettingsTest::Open();
@@ -223,7 +177,7 @@ TEST_F(CameraPage, RestoreDefaultsAsksFirst)
 
 TEST_F(CameraPage, OneKeyExposureTakesWhatTheCameraSettledOn)
 {
-    WriteFile(CamDir(0) + "/ae", "45600 192");
+    WriteFile(SimCamDir(0) + "/ae", "45600 192");
     KitTest::Tap(s->m_BtnAutoExpose);
     EXPECT_EQ(Ae(0), 1);
     EXPECT_TRUE(s->m_AutoExposeTimer->isActive());
@@ -245,7 +199,7 @@ TEST_F(CameraPage, OneKeyExposureKeepsTheGainOfAnEmptyRange)
     KitTest::Tap(s->m_BtnSwitchCamera);
     KitTest::Tap(s->m_BtnSwitchCamera);
     ASSERT_EQ(s->m_CurCamera, 2);
-    WriteFile(CamDir(2) + "/ae", "50000 40");
+    WriteFile(SimCamDir(2) + "/ae", "50000 40");
     KitTest::Tap(s->m_BtnAutoExpose);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !s->m_AutoExposeTimer->isActive(); }, 3500));
     EXPECT_EQ(gpWParaBak->m_ExposeTime[2], 50);
@@ -256,8 +210,8 @@ TEST_F(CameraPage, OneKeyExposureKeepsTheGainOfAnEmptyRange)
 
 TEST_F(CameraPage, OneKeyExposureEndsOnItsCameraWhenSwitchedMeanwhile)
 {
-    WriteFile(CamDir(0) + "/ae", "45600 192");
-    WriteFile(CamDir(1) + "/ae", "99000 250");
+    WriteFile(SimCamDir(0) + "/ae", "45600 192");
+    WriteFile(SimCamDir(1) + "/ae", "99000 250");
     KitTest::Tap(s->m_BtnAutoExpose);
     ASSERT_EQ(Ae(0), 1);
     KitTest::Tap(s->m_BtnSwitchCamera);

@@ -24,53 +24,11 @@
 
 namespace {
 
-QString CamRoot()
-{
-    return TestEnv::installDir() + QStringLiteral("/simcams");
-}
+using SettingsTest::SimCamDir;
+using SettingsTest::WriteFile;
 
-void WriteFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-class CameraWindow : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        for (int k = 0; k < 3; ++k) {
-            const QString dir = QStringLiteral("%1/cam%2").arg(CamRoot()).arg(k);
-            QDir().mkpath(dir);
-            WriteFile(dir + "/serial", QStringLiteral("SIMCAM%1").arg(k).toLatin1());
-            QImage frame(64, 48, QImage::Format_Grayscale8);
-            frame.fill(90 + 20 * k);
-            ASSERT_TRUE(frame.save(dir + "/frame.png"));
-        }
-        qputenv("MOULD_CAMERAS", ("mindvision:" + CamRoot()).toLocal8Bit());
-        for (int i = 0; i < 8; ++i) {
-            gCamNO[i] = i;
-            std::strcpy(gSerialNB[i], "0");
-        }
-        SysAction::setEndProcessOnShutdown(false);
-        ModalHook::set([](QDialog*, const QString&) { return QDialog::Rejected; });
-        new MoJuWizard(nullptr);
-        ModalHook::set({});
-        gpWin->m_RunTimer->stop();
-        gpWin->m_FPSTimer->stop();
-        gpWin->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(gpWin));
-    }
-    void TearDown() override
-    {
-        TestEnv::resetGlobals();
-        qunsetenv("MOULD_CAMERAS");
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const kWindow = ::testing::AddGlobalTestEnvironment(new CameraWindow);
+[[maybe_unused]] ::testing::Environment* const kWindow =
+    ::testing::AddGlobalTestEnvironment(new SettingsTest::CameraWindow());
 
 class Apply : public ::testing::Test
 {
