@@ -52,7 +52,7 @@ TEST(LanStr, EnglishTextsAreVerbatim)
         {113, "Be sure to ignore the current alarm \r\npoint?"},
         {204, "  Open"},
         {212, "Live↔Temp"},
-        {286, "Restore the parameter group to 1%"},
+        {286, "Restore the parameter group to %1"},
         {315, "Templates %1 / %2     %3"},
         {317, "中文"},  // the button names the other language
         {335, "Warnning: No Input Signal"},
@@ -61,6 +61,9 @@ TEST(LanStr, EnglishTextsAreVerbatim)
         {458, "calibrate \n touch screen"},
         {495, "   Input %1"},
         {527, "Are you sure you want to \r\n restore the default settings"},
+        {530, "The parameter group name is not \r\n allowed, please input again!"},
+        {531, "The operation failed, \r\n nothing was changed!"},
+        {532, "The update file failed its check, \r\n the program was not updated!"},
         {534, "Invalid wifi name or password: \r\n name 1 to 32 bytes, password \r\n 8 to 63 ASCII characters!"},
         {535, "Invalid port, \r\n please enter 1 to 65535!"},
     };
