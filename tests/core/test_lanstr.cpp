@@ -12,7 +12,7 @@ namespace {
 // Entries below kLanEntries that are deliberately left without text.
 bool IsUnlisted(int e)
 {
-    return e == 153 || e == 321 || e == 322 || (e >= 528 && e != 534 && e != 535);
+    return e == 153 || e == 321 || e == 322 || (e >= 528 && (e < 530 || e > 532) && e != 534 && e != 535);
 }
 
 std::string U8(const QString& s) { return s.toStdString(); }
