@@ -75,6 +75,10 @@ void WizardParaWidget::ConnectServices()
     // itself; a screen built later joins the page that is there.
     if (m_Win->m_WidgetChangeCamera)
         connect(m_Win->m_WidgetChangeCamera, &WidgetChangeCamera::SigShutDown, this, &WizardParaWidget::SlotShutDown);
+    if (CustomIONameWidget* names = m_Win->m_CustomIONameWidget) {
+        names->m_SettingsWidget = this;
+        names->m_IOWidget = m_IOWidget;
+    }
 }
 
 void WizardParaWidget::ConfirmPending()
