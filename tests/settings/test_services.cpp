@@ -78,6 +78,11 @@ protected:
         ModalHook::set([this](QDialog* box, const QString& text) {
             if (auto* dialog = qobject_cast<QFileDialog*>(box)) {
                 asked << QStringLiteral("<file dialog>");
+                if (qEnvironmentVariableIsSet("MM_SHOT_DIR")) {
+                    dialog->show();
+                    KitTest::Shot(dialog, QStringLiteral("update-dialog"));
+                    dialog->hide();
+                }
                 if (chosen.isEmpty())
                     return int(QDialog::Rejected);
                 dialog->selectFile(chosen);
