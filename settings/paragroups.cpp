@@ -69,9 +69,10 @@ bool CopyTree(const QString& source, const QString& target, const QStringList& s
         if (abs == targetAbs || skip.contains(abs))
             continue;
         const QString dst = target + QLatin1Char('/') + fi.fileName();
-        if (fi.isSymLink()) {
-            ok = (RemoveAny(dst) && QFile::link(fi.symLinkTarget(), dst)) && ok;
-        } else if (fi.isDir()) {
+        // A link could lead anywhere, and a FAT stick holds none: left out.
+        if (fi.isSymLink())
+            continue;
+        if (fi.isDir()) {
             ok = CopyTree(abs, dst, skip) && ok;
         } else if (fi.isFile()) {
             ok = CopyFileOver(abs, dst) && ok;

@@ -13,7 +13,7 @@ namespace ParaGroup {
 bool ValidName(const QString& name);
 
 // Copies the folder `source` to `target` (made when missing) with everything
-// in it, overwriting files; links are copied as links. Entries whose absolute
+// in it, overwriting files; links are left out (never followed). Entries whose absolute
 // path is in `skip` are left out, and so is `target` itself when it lies
 // inside `source`. True when every entry was copied.
 bool CopyTree(const QString& source, const QString& target, const QStringList& skip = {});

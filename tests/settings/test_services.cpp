@@ -547,6 +547,7 @@ protected:
 TEST_F(Stick, ExportMountsTheStickCopiesTheFolderWithoutSecretsAndEmptiesTheTestImages)
 {
     WriteFile(Sandbox(QStringLiteral("dev/sdb1")), "");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/"), QStringLiteral("images/root")));   // never followed
     Answer({true, true});
     KitTest::Tap(s->m_BtnExportData);
     EXPECT_EQ(asked, (QStringList{Lan(324), Lan(320), Lan(147)}));
@@ -560,6 +561,8 @@ TEST_F(Stick, ExportMountsTheStickCopiesTheFolderWithoutSecretsAndEmptiesTheTest
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("/cnt_net/wlanpwd.conf")));
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("/service.conf")));
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("/sandbox")));
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("/images/root")));
+    EXPECT_TRUE(QFileInfo(copy + QStringLiteral("/images")).isDir());
     // Copied before they were emptied; only 2 cameras x 2 detections.
     EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("/originalimage/cammer11/raw.bmp")));
     for (int c = 1; c <= 3; ++c)
