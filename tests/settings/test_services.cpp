@@ -27,6 +27,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QTableView>
 
@@ -286,32 +288,52 @@ TEST_F(Services, TheClockIsSetLoggedThenTheSystemReboots)
     EXPECT_EQ(NewRecords(), QStringList{Lan(401)});
 }
 
-// Exit ends the process: it runs in a child of its own.
+// Exit ends the process: this test program runs again as a child that only
+// taps Exit (below); the child notes each box with its time and the last
+// operation-log entry.
 TEST_F(Services, ExitShowsItsMessageThenEndsWithStatusZeroASecondLater)
 {
-    // Forked where it stands: the child shares this installation folder.
-    GTEST_FLAG_SET(death_test_style, "fast");
     const QString trace = QDir::current().absoluteFilePath(QStringLiteral("exit-trace.txt"));
     QFile::remove(trace);
-    EXPECT_EXIT(
-        {
-            ModalHook::set([&](QDialog*, const QString& text) {
-                QFile f(trace);
-                f.open(QIODevice::Append);
-                f.write((text + QStringLiteral("|%1\n").arg(QDateTime::currentMSecsSinceEpoch())).toUtf8());
-                return int(QDialog::Accepted);
-            });
-            KitTest::Tap(s->m_BtnExit);
-            std::exit(3);   // not reached when Exit ends the process
-        },
-        ::testing::ExitedWithCode(0), "");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MM_EXIT_TRACE"), trace);
+    // The child ends in the middle of its run by design: nothing is torn down.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ExitChild.TapsExit")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(120000));
     const qint64 ended = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(Read(trace)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('/')).toStdString();
     EXPECT_EQ(lines[0].section(QLatin1Char('|'), 0, 0), Lan(294));
     EXPECT_EQ(lines[1].section(QLatin1Char('|'), 0, 0), Lan(296));
+    EXPECT_EQ(lines[2], QStringLiteral("record|") + Lan(295));
     EXPECT_GE(ended - lines[1].section(QLatin1Char('|'), 1).toLongLong(), 1000);
-    EXPECT_EQ(Records().mid(records), QStringList{Lan(295)});
+}
+
+TEST(ExitChild, TapsExit)
+{
+    const QString trace = qEnvironmentVariable("MM_EXIT_TRACE");
+    if (trace.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the Exit test";
+    SysAction::setEndProcessOnShutdown(false);
+    gpWin->m_LoginLevel = LoginLevel::Advanced;
+    WizardParaWidget* s = SettingsTest::Rebuild(0);
+    ModalHook::set([trace](QDialog* box, const QString& text) {
+        QFile f(trace);
+        f.open(QIODevice::Append);
+        f.write((text + QStringLiteral("|%1\n").arg(QDateTime::currentMSecsSinceEpoch())).toUtf8());
+        if (box == gpWarnBox)
+            f.write((QStringLiteral("record|") + Records().value(Records().size() - 1) + QStringLiteral("\n")).toUtf8());
+        return int(QDialog::Accepted);
+    });
+    KitTest::Tap(s->m_BtnExit);
+    FAIL() << "Exit returned";
 }
 
 // --- parameter groups ---
