@@ -27,7 +27,13 @@ bool FindU()
     const int nul = text.indexOf('\0');
     if (nul >= 0)
         text.truncate(nul);
-    return text.contains("/opt");
+    // Only a mount on "/opt" itself: "/opt2" or "/optical" are other disks.
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 1 && fields.at(1) == "/opt")
+            return true;
+    }
+    return false;
 }
 
 int FindU_ByManual()

@@ -2,6 +2,7 @@
 
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
+#include "core/updatepackage.h"
 #include "core/wizardpara.h"
 #include "engine/alsatools.h"
 #include "engine/cameraglobals.h"
@@ -365,6 +366,9 @@ MoJuWizard::~MoJuWizard()
 
 void MoJuWizard::RunUpdateHook()
 {
+    // A signed update placed before the last reboot goes in first: it may
+    // bring the hook below.
+    UpdatePackage::InstallPending();
     const QString hook = QStringLiteral("update.sh");
     QFileInfo info(hook);
     if (!info.exists())

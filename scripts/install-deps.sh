@@ -15,6 +15,7 @@ PKGS=(
   xvfb xauth xdotool x11vnc
   iproute2
   python3
+  libssl-dev libarchive-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "kit/kitfont.h"
 #include "screens/mojuwizard.h"
 #include "settings/iowidget.h"
+#include "settings/wizardparawidget.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -39,7 +40,7 @@ CustomIONameWidget::CustomIONameWidget(MoJuWizard* parent)
     : QWidget(parent)
 {
     // The settings screen and its step dialog exist by now (start-up step 20).
-    m_IOWidget = parent->findChild<IOWidget*>();
+    m_IOWidget = parent->m_WizardParaWidget ? parent->m_WizardParaWidget->m_IOWidget : nullptr;
     m_SettingsWidget = m_IOWidget ? m_IOWidget->m_Parent : nullptr;
 
     m_Scale = std::min({1.0, static_cast<double>(gShowW) / kPageW, static_cast<double>(gShowH) / kPageH});

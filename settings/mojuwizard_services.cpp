@@ -4,6 +4,7 @@
 #include "settings/customionamewidget.h"
 #include "settings/helpwidget.h"
 #include "settings/widgetchangecamera.h"
+#include "settings/wizardparawidget.h"
 
 void MoJuWizard::MakeHelpWidget()
 {
@@ -13,6 +14,10 @@ void MoJuWizard::MakeHelpWidget()
 void MoJuWizard::MakeWidgetChangeCamera()
 {
     m_WidgetChangeCamera = new WidgetChangeCamera(this);
+    // A new camera order takes effect at the next start.
+    if (m_WizardParaWidget)
+        connect(m_WidgetChangeCamera, &WidgetChangeCamera::SigShutDown, m_WizardParaWidget,
+                &WizardParaWidget::SlotShutDown);
 }
 
 void MoJuWizard::MakeCustomIONameWidget()

@@ -13,6 +13,7 @@
 #include "kit/kitglobals.h"
 #include "kit/modifytimewidget.h"
 #include "kit/numberinput.h"
+#include "settings/iowidget.h"
 #include "screens/mojuwizard.h"
 
 #include <QFile>
@@ -61,6 +62,11 @@ WizardParaWidget::WizardParaWidget(MoJuWizard* parent)
                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db);
 
     // 6.
+    m_IOWidget = new IOWidget(this);
+    m_IOWidget->hide();
+    connect(m_IOWidget, &IOWidget::SigResetReCheck1Text, this, &WizardParaWidget::ResetReCheck1Text);
+    connect(m_IOWidget, &IOWidget::SigDoChangePage, this, &WizardParaWidget::DoChangePage);
+    ConnectServices();
     m_RecordModel = nullptr;
     m_Page = SettingsPage::SystemParam;
     m_SimpleDisplay = false;

@@ -20,7 +20,9 @@ class EditBox;
 class EditIP;
 class ModifyTimeWidget;
 class ChooseCaliNumWidget;
+class IOWidget;
 class QListWidget;
+class QListWidgetItem;
 class QSqlTableModel;
 class QTableView;
 class QTimer;
@@ -180,6 +182,9 @@ public:
     ColorButton* m_BtnPageAdvanced = nullptr;
     ColorButton* m_BtnConfirm = nullptr;
 
+    // The multi-detection step dialog (Custom IO).
+    IOWidget* m_IOWidget = nullptr;
+
     QDir m_ParaGroupDir;
     QTimer* m_AutoExposeTimer = nullptr;
     bool m_SimpleDisplay = false;
@@ -264,6 +269,25 @@ public slots:
     void ParaGroupUpdateList();
     void SlotParaGroupChange(int index);
 
+    // Service pages and system actions.
+    void SlotTuneCamera();
+    void SlotShowIOWidget();
+    void SlotShowCustomIONameWidget();
+    void SlotToRecord();
+    void UpdateRecord(QListWidgetItem* item);
+    void ChangePwd();
+    void ResetTotal();
+    void SlotChangeLan();
+    void SlotShutDown();
+    void SlotExit();
+    void SlotModifyTime();
+    void SlotCalibration();
+    void SlotParaGroupBackup();
+    void SlotParaGroupRestore();
+    void SlotParaGroupDelete();
+    void SlotExportData();
+    void SlotUpdateApp();
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -280,6 +304,12 @@ private:
     void BuildPageBar();
     void ReadUsbCardNames();
     void FitCheckBoxes();
+    void ConnectServices();
+    // The ordinary confirmation of pending edits; the record in force saved.
+    void ConfirmPending();
+    void SaveInForce();
+    // Waits for the stick on "/opt"; false when the operator gives up.
+    bool WaitForStick();
 
     void FillSystemPage();
     void FillCameraPage();

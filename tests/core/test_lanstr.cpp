@@ -12,7 +12,7 @@ namespace {
 // Entries below kLanEntries that are deliberately left without text.
 bool IsUnlisted(int e)
 {
-    return e == 153 || e == 321 || e == 322 || (e >= 530 && e != 534 && e != 535);
+    return e == 153 || e == 321 || e == 322 || (e >= 533 && e != 534 && e != 535);
 }
 
 std::string U8(const QString& s) { return s.toStdString(); }
@@ -52,7 +52,7 @@ TEST(LanStr, EnglishTextsAreVerbatim)
         {113, "Be sure to ignore the current alarm \r\npoint?"},
         {204, "  Open"},
         {212, "Live↔Temp"},
-        {286, "Restore the parameter group to 1%"},
+        {286, "Restore the parameter group to %1"},
         {315, "Templates %1 / %2     %3"},
         {317, "中文"},  // the button names the other language
         {335, "Warnning: No Input Signal"},
@@ -63,6 +63,9 @@ TEST(LanStr, EnglishTextsAreVerbatim)
         {527, "Are you sure you want to \r\n restore the default settings"},
         {528, "Mold side"},
         {529, "Invalid host name, please use \r\n 1 to 63 letters, digits or '-'!"},
+        {530, "The parameter group name is not \r\n allowed, please input again!"},
+        {531, "The operation failed, \r\n nothing was changed!"},
+        {532, "The update file failed its check, \r\n the program was not updated!"},
         {534, "Invalid wifi name or password: \r\n name 1 to 32 bytes, password \r\n 8 to 63 ASCII characters!"},
         {535, "Invalid port, \r\n please enter 1 to 65535!"},
     };

@@ -86,7 +86,7 @@ TEST(SystemActions, SystemPathsLieInsideTheSandbox)
     EXPECT_EQ(SysAction::sysPath(QStringLiteral("/proc/mounts")), TestEnv::sandbox() + QStringLiteral("/proc/mounts"));
 }
 
-TEST(UsbStick, FindUSeesOptAnywhereInTheMountTable)
+TEST(UsbStick, FindUSeesOnlyAMountOnOpt)
 {
     struct Case {
         QByteArray mounts;
@@ -95,7 +95,10 @@ TEST(UsbStick, FindUSeesOptAnywhereInTheMountTable)
     const Case cases[] = {
         {"proc /proc proc rw 0 0\n", false},
         {"/dev/sdb1 /opt vfat rw 0 0\n", true},
-        {"/dev/sda2 /optical ext4 rw 0 0\n", true},
+        {"/dev/sda2 /optical ext4 rw 0 0\n", false},
+        {"/dev/sdb1 /opt2 vfat rw 0 0\n", false},
+        {"/dev/opt /mnt ext4 rw 0 0\n", false},
+        {"proc /proc proc rw 0 0\n/dev/sdc1 /opt vfat rw 0 0\n", true},
         {QByteArray("none /x tmpfs rw 0 0\n\0/dev/sdb1 /opt vfat\n", 40), false},   // text ends at the first NUL
     };
     for (const Case& c : cases) {

@@ -132,7 +132,8 @@ TEST_F(CameraOrderTest, TheSerialsGoToTheirNewSlotsThenTheShutDownQuestion)
     w->m_NumberCombo[1]->setCurrentIndex(0);
     w->m_NumberCombo[2]->setCurrentIndex(1);
     KitTest::Tap(w->m_OkButton);
-    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    // The settings screen's shut-down question follows (answered no here).
+    EXPECT_EQ(asked, QStringList{Lan(291)});
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(StoredSerials(), (QStringList{serial[1], serial[2], serial[0], "0", "0", "0", "0", "0"}));
     EXPECT_EQ(shutDown.count(), 1);

@@ -14,6 +14,7 @@
 #include "settings/customionamewidget.h"
 #include "settings/iowidget.h"
 #include "settings/widgetchangecamera.h"
+#include "settings/wizardparawidget.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -80,6 +81,7 @@ protected:
         delete names;
         delete settings;   // takes the dialog with it on large screens
         delete dialog;
+        gpWin->m_WizardParaWidget->m_IOWidget = screenDialog;
         *gpWPara = saved;
         *gpWParaBak = saved;
         End();
@@ -98,6 +100,10 @@ protected:
             settings->setGeometry(gShowW / 2 - 350, gShowH / 2 - 250, 700, 500);
         settings->show();
         dialog = new IOWidget(settings);
+        // The name page edits the settings screen's step dialog: this one.
+        if (!screenDialog)
+            screenDialog = gpWin->m_WizardParaWidget->m_IOWidget;
+        gpWin->m_WizardParaWidget->m_IOWidget = dialog;
         return dialog;
     }
     CustomIONameWidget* MakeNames()
@@ -113,6 +119,7 @@ protected:
     QPointer<QWidget> settings;
     QPointer<IOWidget> dialog;
     QPointer<CustomIONameWidget> names;
+    IOWidget* screenDialog = nullptr;
 };
 
 TEST_F(StepTest, TheOrderingRuleTickByTick)
