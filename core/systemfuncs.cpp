@@ -2,7 +2,9 @@
 
 #include "platform/sysaction.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -45,4 +47,14 @@ int FindU_ByManual()
             return 1;
     }
     return 0;
+}
+
+bool RemoveAny(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists() && !fi.isSymLink())
+        return true;
+    if (fi.isDir() && !fi.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
 }

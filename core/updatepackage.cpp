@@ -1,5 +1,7 @@
 #include "core/updatepackage.h"
 
+#include "core/systemfuncs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,16 +64,6 @@ Reader OpenArchive(const QString& path)
     if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
         return nullptr;
     return a;
-}
-
-bool RemoveAny(const QString& path)
-{
-    const QFileInfo fi(path);
-    if (!fi.exists() && !fi.isSymLink())
-        return true;
-    if (fi.isDir() && !fi.isSymLink())
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
 }
 
 bool MakeParents(const QString& path)

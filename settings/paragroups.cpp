@@ -3,6 +3,8 @@
 
 #include "settings/paragroups.h"
 
+#include "core/systemfuncs.h"
+
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "kit/choosebox.h"
@@ -36,16 +38,6 @@ bool ValidName(const QString& name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
             return false;
     return true;
-}
-
-bool RemoveAny(const QString& path)
-{
-    const QFileInfo fi(path);
-    if (!fi.exists() && !fi.isSymLink())
-        return true;
-    if (fi.isDir() && !fi.isSymLink())
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
 }
 
 bool CopyFileOver(const QString& source, const QString& target)
@@ -176,7 +168,7 @@ void WizardParaWidget::SlotParaGroupBackup()
     if (ok)
         ok = Work(this, [&] {
             const QString retired = QLatin1String(kRetired);
-            ParaGroup::RemoveAny(retired);
+            RemoveAny(retired);
             const bool had = QFileInfo::exists(group) || QFileInfo(group).isSymLink();
             if (had && !QDir().rename(group, retired))
                 return false;
@@ -185,7 +177,7 @@ void WizardParaWidget::SlotParaGroupBackup()
                     QDir().rename(retired, group);
                 return false;
             }
-            ParaGroup::RemoveAny(retired);
+            RemoveAny(retired);
             return true;
         });
     if (!ok) {
@@ -215,7 +207,7 @@ void WizardParaWidget::SlotParaGroupRestore()
     for (int c = 1; c <= 8; ++c)
         for (int d = 1; d <= gDNum; ++d) {
             const QString folder = TemplateFolder(c, d);
-            Work(this, [&] { return ParaGroup::RemoveAny(folder); });
+            Work(this, [&] { return RemoveAny(folder); });
             SettingsWait::Pause(100);
         }
     // Only the template folders and the parameters come back: the shipped
@@ -231,7 +223,7 @@ void WizardParaWidget::SlotParaGroupRestore()
     m_Win->m_DbIn.close();
     const bool db = Work(this, [&] {
         const QString next = QStringLiteral("PARAM.db.restore");
-        ParaGroup::RemoveAny(next);
+        RemoveAny(next);
         if (!QFile::copy(group + QStringLiteral("/PARAM.db"), next))
             return false;
         return std::rename(QFile::encodeName(next).constData(), "PARAM.db") == 0;
@@ -257,6 +249,6 @@ void WizardParaWidget::SlotParaGroupDelete()
     if (!ParaGroup::ValidName(name))
         return;
     const QString group = GroupPath(name);
-    Work(this, [&] { return ParaGroup::RemoveAny(group); });
+    Work(this, [&] { return RemoveAny(group); });
     SettingsWait::Pause(100);
 }

@@ -21,8 +21,6 @@ bool CopyTree(const QString& source, const QString& target, const QStringList& s
 // Copies one file over `target` (an earlier file there is replaced).
 bool CopyFileOver(const QString& source, const QString& target);
 
-// Removes a file, a link or a folder with everything in it; true when it is gone.
-bool RemoveAny(const QString& path);
 
 // Removes every entry inside `folder`, keeping the folder.
 bool EmptyFolder(const QString& folder);

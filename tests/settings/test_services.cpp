@@ -74,8 +74,8 @@ protected:
         SysAction::setEndProcessOnShutdown(false);
         QFile::remove(Sandbox(QStringLiteral("actions.log")));
         QFile::remove(Sandbox(QStringLiteral("proc/mounts")));
-        ParaGroup::RemoveAny(Sandbox(QStringLiteral("opt")));
-        ParaGroup::RemoveAny(Sandbox(QStringLiteral("dev")));
+        RemoveAny(Sandbox(QStringLiteral("opt")));
+        RemoveAny(Sandbox(QStringLiteral("dev")));
         gpWin->m_LoginLevel = LoginLevel::Advanced;
         s = SettingsTest::Rebuild(0);
         ModalHook::set([this](QDialog* box, const QString& text) {
@@ -394,13 +394,13 @@ protected:
     void SetUp() override
     {
         Services::SetUp();
-        ParaGroup::RemoveAny(QStringLiteral("paraGroup"));
+        RemoveAny(QStringLiteral("paraGroup"));
         QDir().mkpath(QStringLiteral("paraGroup/default"));
         QFile::copy(QStringLiteral("PARAM.db"), QStringLiteral("paraGroup/default/PARAM.db"));
         QFile::copy(QStringLiteral("SN.db"), QStringLiteral("paraGroup/default/SN.db"));
         for (int c = 1; c <= 8; ++c)
             for (int d = 1; d <= 8; ++d)
-                ParaGroup::RemoveAny(QStringLiteral("cammer%1%2").arg(c).arg(d));
+                RemoveAny(QStringLiteral("cammer%1%2").arg(c).arg(d));
         gDNum = 2;
         WriteFile(QStringLiteral("cammer11/template0.bmp"), "t11");
         WriteFile(QStringLiteral("cammer12/template1.bmp"), "t12");
