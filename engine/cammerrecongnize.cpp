@@ -344,7 +344,7 @@ void CammerRecong::TrainModels(int d, int count)
     }
     for (const Model& m : models) {
         if (m.defect)
-            m_GrayMatch[d][m.r].Train(m_Store->m_ParamB[d][m.r], p.m_DifferenceMultiplier, 100, 150);
+            m_GrayMatch[d][m.r].Train(m_Store->m_ParamB[d][m.r], p.m_DifferenceMultiplier, 100);
         else
             m_Surf[d][m.r].Train(0, 0, 0, 0);
     }
@@ -368,7 +368,7 @@ void CammerRecong::Run(int d)
     const cv::Mat defects = Plane(w->m_DefectMap);
     const bool collect = m_Host && m_Host->TriggerSource() != 0 && p.m_UseCntNet != 0;
     // The light of the whole scene, for the Defect models to take out.
-    const int light = m_Light[d].Measure(image);
+    const LightChange light = m_Light[d].Measure(image);
 
     for (int r = 0; r < count; ++r) {
         const int alg = m_Store->m_Algorithm[d][r];

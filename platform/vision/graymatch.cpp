@@ -42,7 +42,7 @@ bool GrayMatch::AddTemp(const cv::Mat& image)
     return true;
 }
 
-bool GrayMatch::Train(int sensitivity, int multiplier, int lightPercent, int lightLimitPercent)
+bool GrayMatch::Train(int sensitivity, int multiplier, int lightPercent)
 {
     m_Valid = false;
     if (m_W < 1 || m_Temps.empty())
@@ -51,7 +51,6 @@ bool GrayMatch::Train(int sensitivity, int multiplier, int lightPercent, int lig
     const int t = static_cast<int>(std::lround(tol));
     m_HalfTol = (t + 1) / 2;
     m_LightPercent = std::clamp(lightPercent, 0, 100);
-    m_LightLimit = std::min(kMaxLightDrift, static_cast<int>(std::lround(tol * std::max(0, lightLimitPercent) / 100.0)));
 
     // The range a pixel reaches when the image lies up to the tolerance off:
     // towards the extremes of its neighbourhood by that share of a pixel.
@@ -74,6 +73,10 @@ bool GrayMatch::Train(int sensitivity, int multiplier, int lightPercent, int lig
     }
     lo.convertTo(m_Lo, CV_16S, 1.0, -t);
     hi.convertTo(m_Hi, CV_16S, 1.0, t);
+    // Where the templates saturate, the part may be brighter (darker) than
+    // they show: a lower gain must not make that a difference.
+    m_Hi.setTo(kOutside, hi >= 255);
+    m_Lo.setTo(-kOutside, lo <= 0);
     // Outside the mask a range that nothing leaves, so matching needs no mask test.
     m_Lo.setTo(-kOutside, m_Mask == 0);
     m_Hi.setTo(kOutside, m_Mask == 0);
@@ -93,17 +96,23 @@ void GrayMatch::Clear()
     m_Hi.release();
 }
 
-int GrayMatch::Match(const cv::Mat& image, cv::Mat& output, int sceneLight) const
+int GrayMatch::Match(const cv::Mat& image, cv::Mat& output, LightChange sceneLight) const
 {
     if (!m_Valid || image.type() != CV_8UC1 || image.cols != m_W || image.rows != m_H)
         return -1;
     if (output.type() != CV_8UC1 || output.cols != m_W || output.rows != m_H)
         output.create(m_H, m_W, CV_8UC1);
 
-    const int offset = std::clamp((sceneLight * m_LightPercent) / 100, -m_LightLimit, m_LightLimit);
+    // The image in the templates' light: (v - offset) / gain.
+    const double share = m_LightPercent / 100.0;
+    const double gain = std::clamp(1.0 + share * (sceneLight.gain - 1.0), kMinLightGain, kMaxLightGain);
+    const double offset = std::clamp(share * sceneLight.offset, double(-kMaxLightOffset), double(kMaxLightOffset));
+    cv::Mat level;
+    image.convertTo(level, CV_16S, 1.0 / gain, -offset / gain);
 
     // Pixels beyond the tolerance seed a defect (255); pixels beyond half of
     // it (128) join the defect they touch, so that its blurred rim counts.
+    // A saturated pixel (255 or 0) lies at least (at most) where it shows.
     int strong = 0;
     const int half = m_HalfTol;
     // Rows holding a seed: the rim's walk starts from those only.
@@ -111,22 +120,28 @@ int GrayMatch::Match(const cv::Mat& image, cv::Mat& output, int sceneLight) cons
     for (int y = 0; y < m_H; ++y) {
         const int before = strong;
         const unsigned char* im = image.ptr<unsigned char>(y);
+        const short* lv = level.ptr<short>(y);
         const short* lo = m_Lo.ptr<short>(y);
         const short* hi = m_Hi.ptr<short>(y);
         unsigned char* out = output.ptr<unsigned char>(y);
         int x = 0;
 #ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128(), off = _mm_set1_epi16(short(offset));
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(char(-1));
         const __m128i negHalf = _mm_set1_epi16(short(-half)), c128 = _mm_set1_epi16(128), c127 = _mm_set1_epi16(127);
         __m128i seeds = zero;  // minus one per seed pixel, per lane
         for (; x + 16 <= m_W; x += 16) {
             const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(im + x));
+            const __m128i top = _mm_cmpeq_epi8(p, full), bottom = _mm_cmpeq_epi8(p, zero);
             __m128i o[2];
             __m128i st[2];
             for (int k = 0; k < 2; ++k) {
-                const __m128i v = _mm_sub_epi16(k ? _mm_unpackhi_epi8(p, zero) : _mm_unpacklo_epi8(p, zero), off);
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lv + x + 8 * k));
                 const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + x + 8 * k));
                 const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + x + 8 * k));
+                const __m128i t = k ? _mm_unpackhi_epi8(top, top) : _mm_unpacklo_epi8(top, top);
+                const __m128i b = k ? _mm_unpackhi_epi8(bottom, bottom) : _mm_unpacklo_epi8(bottom, bottom);
+                v = _mm_or_si128(_mm_and_si128(t, _mm_max_epi16(v, l)), _mm_andnot_si128(t, v));
+                v = _mm_or_si128(_mm_and_si128(b, _mm_min_epi16(v, h)), _mm_andnot_si128(b, v));
                 const __m128i beyond = _mm_max_epi16(_mm_sub_epi16(l, v), _mm_sub_epi16(v, h));
                 st[k] = _mm_cmpgt_epi16(beyond, zero);
                 o[k] = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi16(beyond, negHalf), c128), _mm_and_si128(st[k], c127));
@@ -140,7 +155,12 @@ int GrayMatch::Match(const cv::Mat& image, cv::Mat& output, int sceneLight) cons
             strong -= l;
 #endif
         for (; x < m_W; ++x) {
-            out[x] = Classify(int(im[x]) - offset, lo[x], hi[x], half);
+            int v = lv[x];
+            if (im[x] == 255)
+                v = std::max(v, int(lo[x]));
+            else if (im[x] == 0)
+                v = std::min(v, int(hi[x]));
+            out[x] = Classify(v, lo[x], hi[x], half);
             strong += out[x] == 255;
         }
         seeded[std::size_t(y)] = strong != before;

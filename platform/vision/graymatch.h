@@ -9,9 +9,12 @@
 // widen the range for light flicker or a part that sits slightly
 // differently), widened by the sensitivity. Before comparing, the light change
 // of the whole scene, measured by the caller over the whole inspected image
-// (LightReference), is taken out up to what a drift of the light gives; never
-// a change measured in the region itself, which a foreign part filling the
-// region would cancel.
+// (LightReference) as a gain and an offset, is taken out up to what a drift of
+// the light gives; never a change measured in the region itself, which a
+// foreign part filling the region would cancel. A saturated pixel only tells
+// that the light there is at least (at most) what it shows.
+
+#include "platform/vision/lightreference.h"
 
 #include <opencv2/core.hpp>
 
@@ -34,25 +37,27 @@ public:
     // outside its range, or more than half of it while it touches a pixel
     // that differs (so that a defect's blurred rim counts with it).
     // lightPercent is the share of the scene's light change that is taken out
-    // (0 none, 100 all of it); lightLimitPercent bounds what is taken out, in
-    // percent of that tolerance, and never more than kMaxLightDrift grey
-    // levels are (the rest counts as a change of the part). Valid afterwards
-    // when at least one template was added.
-    bool Train(int sensitivity, int multiplier, int lightPercent, int lightLimitPercent);
+    // (0 none, 100 all of it), within kMinLightGain..kMaxLightGain and
+    // kMaxLightOffset (the rest counts as a change of the part). Valid
+    // afterwards when at least one template was added.
+    bool Train(int sensitivity, int multiplier, int lightPercent);
 
     bool IsValid() const { return m_Valid; }
     void Clear();
 
     // Writes output (box-sized, 8-bit; made when it is not) 255 where image
     // differs from the model inside the mask, 0 elsewhere. sceneLight is the
-    // brightness change of the whole inspected image against its templates in
-    // grey levels (0: none taken out). Returns the number of differing pixels,
-    // -1 when the model is not valid or the size differs.
-    int Match(const cv::Mat& image, cv::Mat& output, int sceneLight = 0) const;
+    // light of the whole inspected image against its templates (the default:
+    // none taken out). Returns the number of differing pixels, -1 when the
+    // model is not valid or the size differs.
+    int Match(const cv::Mat& image, cv::Mat& output, LightChange sceneLight = {}) const;
 
-    // The most a change of light moves a grey level between two cycles; what
+    // The most that a plant's light changes over a shift (daylight, a lamp,
+    // a camera warming up): its gain and its offset at grey level 0. What
     // lies beyond is kept as a difference.
-    static constexpr int kMaxLightDrift = 10;
+    static constexpr double kMinLightGain = 0.8;
+    static constexpr double kMaxLightGain = 1.25;
+    static constexpr int kMaxLightOffset = 40;
 
     int Width() const { return m_W; }
     int Height() const { return m_H; }
@@ -67,6 +72,5 @@ private:
     cv::Mat m_Lo;                   // CV_16S, lower bound incl. tolerance
     cv::Mat m_Hi;                   // CV_16S, upper bound incl. tolerance
     int m_LightPercent = 0;
-    int m_LightLimit = 0;           // grey levels taken out at most
     int m_HalfTol = 0;              // how far a defect's rim may stay inside the tolerance
 };

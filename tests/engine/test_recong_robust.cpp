@@ -1,6 +1,6 @@
 // The recogniser against what it meets outside the editor: a foreign part
-// that fills a whole region, stored filter sizes far beyond the editor's, and
-// regions that the image library cannot take.
+// that fills a whole region, the light of a shift, stored filter sizes far
+// beyond the editor's, and regions that the image library cannot take.
 
 #include "recong_rig.h"
 
@@ -113,6 +113,86 @@ TEST_F(RecongRobust, AFilledDefectRegionFailsWhileOnlyTheScenesLightIsTakenOut)
             EXPECT_GE(v.v->m_RoiValue[0][2], 120);
         }
         EXPECT_EQ(v.v->m_CameraOk, !c.fill && !c.blob);
+    }
+}
+
+TEST_F(RecongRobust, TheScenesLightIsFollowedInOffsetAndGainWhileAPartStillFails)
+{
+    // The light of a shift: the whole frame brighter or darker by up to 30
+    // grey levels and its contrast 0.85 to 1.15 times, at B 15. Two glints
+    // saturate in regions 0 and 3, as a polished mould's do. The part is
+    // changed in the picture, before the light falls on it.
+    cv::Mat pic = rig::Textured(320, 240, 11);
+    cv::GaussianBlur(pic, pic, cv::Size(0, 0), 4.0);
+    cv::circle(pic, {40, 40}, 4, cv::Scalar(255), cv::FILLED);
+    cv::circle(pic, {175, 170}, 3, cv::Scalar(255), cv::FILLED);
+    const cv::Rect boxes[] = {{20, 20, 60, 60}, {140, 20, 60, 60}, {20, 140, 60, 60}, {140, 140, 60, 60}};
+    struct Case {
+        const char* name;
+        double gain, offset;  // frame = gain * picture + offset
+        int fill;             // change of region 1 as a whole, 0 none
+        int blob;             // contrast of a 12 x 12 blob in region 2, 0 none
+        bool allNg;           // beyond what a drift gives: every region fails
+    };
+    const Case cases[] = {
+        {"scene +30", 1.0, 30, 0, 0, false},
+        {"scene -30", 1.0, -30, 0, 0, false},
+        {"gain 1.15", 1.15, 0, 0, 0, false},
+        {"gain 0.85", 0.85, 0, 0, 0, false},
+        {"gain 1.15, -30", 1.15, -30, 0, 0, false},
+        {"gain 0.85, +30", 0.85, 30, 0, 0, false},
+        {"gain 1.15, +30, bright parts saturate", 1.15, 30, 0, 0, false},
+        {"gain 0.85, -30", 0.85, -30, 0, 0, false},
+        {"region filled +18 in a scene +30", 1.0, 30, 18, 0, false},
+        {"region filled -18 in a scene -30", 1.0, -30, -18, 0, false},
+        {"region filled +18 at gain 0.85", 0.85, 0, 18, 0, false},
+        {"region filled -18 at gain 1.15, -30", 1.15, -30, -18, 0, false},
+        {"12 x 12 blob +40 at gain 1.15, -30", 1.15, -30, 0, 40, false},
+        {"12 x 12 blob -40 at gain 0.85, +30", 0.85, 30, 0, -40, false},
+        {"scene +80", 1.0, 80, 0, 0, true},
+        {"scene -80", 1.0, -80, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View v(320, 240, 3);
+        for (int t = 0; t < 3; ++t) {
+            cv::Mat img = pic.clone();
+            Noise(img, 1.0, 20 + t);
+            v.SetTemp(0, t, img);
+        }
+        for (const cv::Rect& b : boxes)
+            v.AddRect(0, RoiAlgorithm::Defect, b, 3, 15, 100);
+        v.Train();
+
+        cv::Mat frame = pic.clone();
+        if (c.fill)
+            Add(frame(boxes[1]), c.fill);
+        if (c.blob)
+            Add(frame(cv::Rect(boxes[2].x + 30, boxes[2].y + 20, 12, 12)), c.blob);
+        // The sensor's noise comes before its saturation.
+        cv::Mat lit, noise(frame.size(), CV_32F);
+        frame.convertTo(lit, CV_32F, c.gain, c.offset);
+        cv::RNG(99).fill(noise, cv::RNG::NORMAL, 0, 1.0);
+        lit += noise;
+        lit.convertTo(frame, CV_8U);
+        v.SetFrame(frame);
+        Evaluate(v);
+
+        for (int r = 0; r < 4; ++r) {
+            SCOPED_TRACE(r);
+            const bool ng = c.allNg || (r == 1 && c.fill) || (r == 2 && c.blob);
+            EXPECT_EQ(v.v->m_RoiOk[0][r], !ng) << v.v->m_RoiValue[0][r];
+            if (!ng) {
+                EXPECT_EQ(v.v->m_RoiValue[0][r], 0);
+            }
+        }
+        if (c.fill) {
+            EXPECT_GT(v.v->m_RoiValue[0][1], 60 * 60 / 2);
+        }
+        if (c.blob) {
+            EXPECT_GE(v.v->m_RoiValue[0][2], 120);
+        }
+        EXPECT_EQ(v.v->m_CameraOk, !c.fill && !c.blob && !c.allNg);
     }
 }
 

@@ -407,7 +407,7 @@ TEST(VisionGrayMatch, MarksWhatDiffersAndToleratesLightNoiseAndEdges)
             AddNoise(t, 0, 3, 100 + s);
             ASSERT_TRUE(gm.AddTemp(t));
         }
-        ASSERT_TRUE(gm.Train(25, 0, 100, 150));
+        ASSERT_TRUE(gm.Train(25, 0, 100));
         ASSERT_TRUE(gm.IsValid());
 
         cv::Mat img = c.subShift != 0 ? Moved(patch, c.subShift, c.subShift, 0, cv::Point2d(50, 50)) : patch.clone();
@@ -419,7 +419,7 @@ TEST(VisionGrayMatch, MarksWhatDiffersAndToleratesLightNoiseAndEdges)
             f.convertTo(r, CV_8U);
         }
         cv::Mat out(100, 100, CV_8UC1, cv::Scalar(7));
-        const int n = gm.Match(img, out, int(c.offset));
+        const int n = gm.Match(img, out, LightChange{1.0, c.offset});
         EXPECT_EQ(n, cv::countNonZero(out));
         EXPECT_GE(n, c.minMarked);
         EXPECT_LE(n, c.maxMarked);
@@ -451,7 +451,7 @@ TEST(VisionGrayMatch, SeveralTemplatesWidenWhatIsNormal)
         ASSERT_TRUE(gm.Create(80, 60, Full(cv::Size(80, 60)), 0));
         for (const cv::Mat& t : c.temps)
             gm.AddTemp(t);
-        ASSERT_TRUE(gm.Train(25, 0, 0, 150));  // no light compensation
+        ASSERT_TRUE(gm.Train(25, 0, 0));  // no light compensation
         cv::Mat out;
         const int n = gm.Match(image, out);
         EXPECT_EQ(n > 1000, c.marks) << n;
@@ -496,9 +496,11 @@ TEST(VisionGrayMatch, AFilledRegionDiffersAndOnlyTheScenesLightIsTakenOut)
         {"scene +10, the sensitivity at 8", 8, 0, 100, false, 10, 10, 0, 0, 0},
         {"scene +10, light not taken out at 8", 8, 0, 0, false, 10, 10, 0, 1, all},
         {"scene +10, half taken out at 8", 8, 0, 50, false, 10, 10, 0, 0, 0},
-        // No more than a drift's 10 levels are taken out: +40 leaves 30 beyond 25.
-        {"scene +40", 25, 0, 100, false, 40, 40, 0, 1, all},
+        // No more than a drift's 40 levels are taken out: +70 leaves 30 beyond 25.
+        {"scene +70", 25, 0, 100, false, 70, 70, 0, 1, all},
         {"scene +30 leaves 20", 25, 0, 100, false, 30, 30, 0, 0, 0},
+        {"scene +60 leaves 20", 25, 0, 100, false, 60, 60, 0, 0, 0},
+        {"scene +30, the sensitivity at 8", 8, 0, 100, false, 30, 30, 0, 0, 0},
         // A blob in a drifted scene.
         {"12 x 12 blob +40 in a scene +10", 25, 0, 100, false, 10, 10, 40, 120, 144},
         {"12 x 12 blob -40 in a scene -10", 25, 0, 100, false, -10, -10, -40, 120, 144},
@@ -513,7 +515,7 @@ TEST(VisionGrayMatch, AFilledRegionDiffersAndOnlyTheScenesLightIsTakenOut)
         GrayMatch gm;
         ASSERT_TRUE(gm.Create(100, 100, Full(patch.size()), 0));
         gm.AddTemp(patch);
-        ASSERT_TRUE(gm.Train(c.sensitivity, c.multiplier, c.lightPercent, 150));
+        ASSERT_TRUE(gm.Train(c.sensitivity, c.multiplier, c.lightPercent));
         cv::Mat img, out;
         patch.convertTo(img, CV_8U, 1.0, c.change);
         if (c.blob) {
@@ -522,10 +524,67 @@ TEST(VisionGrayMatch, AFilledRegionDiffersAndOnlyTheScenesLightIsTakenOut)
             f += c.blob;
             f.convertTo(r, CV_8U);
         }
-        const int n = gm.Match(img, out, c.sceneLight);
+        const int n = gm.Match(img, out, LightChange{1.0, double(c.sceneLight)});
         EXPECT_EQ(n, cv::countNonZero(out));
         EXPECT_GE(n, c.minMarked);
         EXPECT_LE(n, c.maxMarked);
+    }
+}
+
+TEST(VisionGrayMatch, TakesOutTheScenesGainAndOffsetAndReadsSaturatedPixelsAsBounds)
+{
+    // The light falling on the part, before the sensor saturates: a glint of
+    // 320 that the templates show as 255 and a frame at gain 0.85 still does.
+    cv::Mat light;
+    Textured(300, 300, 21)(cv::Rect(100, 100, 100, 100)).convertTo(light, CV_32F);
+    cv::circle(light, {75, 25}, 10, cv::Scalar(320), cv::FILLED);
+    const cv::Rect blobAt(40, 44, 12, 12), onGlint(69, 19, 12, 12);
+    struct Case {
+        const char* name;
+        double gain, offset;  // frame = gain * light + offset
+        LightChange measured;
+        int lightPercent;
+        cv::Rect blob;
+        int blobChange;
+        int minMarked, maxMarked;
+    };
+    const Case cases[] = {
+        {"gain 1.15", 1.15, 0, {1.15, 0}, 100, {}, 0, 0, 0},
+        {"gain 0.85, the glint still saturated", 0.85, 0, {0.85, 0}, 100, {}, 0, 0, 0},
+        {"gain 1.15, +30, the bright parts saturate", 1.15, 30, {1.15, 30}, 100, {}, 0, 0, 0},
+        {"gain 0.85, -30", 0.85, -30, {0.85, -30}, 100, {}, 0, 0, 0},
+        {"gain 1.25, -40", 1.25, -40, {1.25, -40}, 100, {}, 0, 0, 0},
+        {"blob +40 at gain 1.15, -30", 1.15, -30, {1.15, -30}, 100, blobAt, 40, 120, 144},
+        {"blob -40 at gain 0.85, +30", 0.85, 30, {0.85, 30}, 100, blobAt, -40, 120, 144},
+        {"a dark part on the glint at gain 0.85", 0.85, 0, {0.85, 0}, 100, onGlint, -120, 100, 144},
+        {"gain 1.15 not taken out", 1.15, 0, {1.15, 0}, 0, {}, 0, 1, 100 * 100},
+        {"gain 1.5: beyond a drift", 1.5, 0, {1.5, 0}, 100, {}, 0, 1, 100 * 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GrayMatch gm;
+        ASSERT_TRUE(gm.Create(100, 100, Full(light.size()), 0));
+        // The sensor's noise comes before its saturation.
+        auto sensor = [](const cv::Mat& f, unsigned seed) {
+            cv::Mat noise(f.size(), CV_32F), out;
+            cv::RNG(seed).fill(noise, cv::RNG::NORMAL, 0, 1);
+            cv::Mat(f + noise).convertTo(out, CV_8U);
+            return out;
+        };
+        for (unsigned s = 0; s < 3; ++s)
+            ASSERT_TRUE(gm.AddTemp(sensor(light, 30 + s)));
+        ASSERT_TRUE(gm.Train(25, 0, c.lightPercent));
+        cv::Mat part = light.clone(), out;
+        if (c.blob.width)
+            part(c.blob) += c.blobChange;
+        const cv::Mat img = sensor(part * c.gain + c.offset, 5);
+        const int n = gm.Match(img, out, c.measured);
+        EXPECT_EQ(n, cv::countNonZero(out));
+        EXPECT_GE(n, c.minMarked);
+        EXPECT_LE(n, c.maxMarked);
+        if (c.blob.width) {  // every mark lies in the blob
+            EXPECT_EQ(cv::countNonZero(out(c.blob)), n);
+        }
     }
 }
 
@@ -550,7 +609,7 @@ TEST(VisionLight, TheWholeScenesMedianChangeNotThatOfAPart)
         {"the ignored half +80", 0, {0, 0, 160, 240}, 80, 0},
     };
     LightReference light;
-    EXPECT_EQ(light.Measure(pic), 0);
+    EXPECT_EQ(light.Measure(pic).offset, 0.0);
     ASSERT_TRUE(light.Create(320, 240, mask));
     EXPECT_FALSE(light.Train());  // no template
     for (unsigned s = 0; s < 3; ++s) {
@@ -570,9 +629,13 @@ TEST(VisionLight, TheWholeScenesMedianChangeNotThatOfAPart)
             f += c.partChange;
             f.convertTo(r, CV_8U);
         }
-        EXPECT_NEAR(light.Measure(img), c.want, 1);
+        const LightChange measured = light.Measure(img);
+        EXPECT_NEAR(measured.offset, c.want, 1);
+        EXPECT_NEAR(measured.gain, 1.0, 0.02);
     }
-    EXPECT_EQ(light.Measure(cv::Mat(240, 321, CV_8UC1, cv::Scalar(200))), 0);
+    const LightChange other = light.Measure(cv::Mat(240, 321, CV_8UC1, cv::Scalar(200)));
+    EXPECT_EQ(other.gain, 1.0);
+    EXPECT_EQ(other.offset, 0.0);
     EXPECT_FALSE(LightReference().Create(320, 240, cv::Mat(10, 10, CV_8UC1)));
 }
 
@@ -582,12 +645,12 @@ TEST(VisionGrayMatch, AModelWithoutTemplatesOrOfAnotherSizeMatchesNothing)
     EXPECT_FALSE(gm.IsValid());
     ASSERT_TRUE(gm.Create(20, 10, Full(cv::Size(20, 10)), 0));
     EXPECT_FALSE(gm.AddTemp(cv::Mat(10, 20, CV_8UC3)));
-    EXPECT_FALSE(gm.Train(25, 0, 100, 150));
+    EXPECT_FALSE(gm.Train(25, 0, 100));
     EXPECT_FALSE(gm.IsValid());
     cv::Mat out;
     EXPECT_EQ(gm.Match(cv::Mat(10, 20, CV_8UC1, cv::Scalar(0)), out), -1);
     ASSERT_TRUE(gm.AddTemp(cv::Mat(10, 20, CV_8UC1, cv::Scalar(100))));
-    ASSERT_TRUE(gm.Train(25, 0, 100, 150));
+    ASSERT_TRUE(gm.Train(25, 0, 100));
     EXPECT_EQ(gm.Match(cv::Mat(11, 20, CV_8UC1, cv::Scalar(0)), out), -1);
     EXPECT_EQ(gm.Match(cv::Mat(10, 20, CV_8UC1, cv::Scalar(200)), out), 200);
     gm.Clear();
