@@ -2,9 +2,11 @@
 // camera slot's recogniser on it (Position region of 800x500, correction on,
 // 50 pixels margin, 10 degrees; three noisy templates; Defect regions A 3,
 // B 25, C 100 with the display detail on) and prints:
-//   detection: misses over NG variants (a 12x12 blob of +-40 in a Defect
-//   region) and false alarms over OK variants (noise 3, brightness +-10,
-//   shift up to 20 pixels, turn up to 5 degrees);
+//   detection: false alarms over OK variants (noise 3, shift up to 20
+//   pixels, turn up to 5 degrees) and misses over NG variants (a 12x12 blob of
+//   +-40 in a Defect region), with the brightness +-10, and again under a
+//   shift's light (offset +-30, gain 0.85..1.15), where a foreign part that
+//   fills one region must fail too;
 //   correction accuracy over the frame;
 //   speed: FindShape against cv::matchTemplate over the same search
 //   rectangle, in the middle of the frame and for a large Position region at
@@ -166,60 +168,113 @@ int main(int argc, char** argv)
                 rec.m_FindShape[0].IsValid() ? "valid" : "NOT VALID", rec.m_FindShape[0].Levels(), sr.width, sr.height, trainMs);
 
     // ------------------------------------------------------------ detection
+    // The sets: OK frames and frames with a 12 x 12 blob of +-40 in a Defect
+    // region under the light of one cycle to the next (+-10); then, under the
+    // light of a shift (offset +-30 and gain 0.85..1.15, drawn from their own
+    // generator), OK frames, a blob brighter than a dark spot or darker than a
+    // bright one, and a foreign part of even grey, 40 levels off the region's
+    // mean, that fills one region.
+    enum class Kind { Ok, Blob, Fill };
+    struct Set {
+        const char* name;
+        Kind kind;
+        bool drift;
+    };
+    struct Figures {
+        int misses = 0, falseAlarms = 0, otherNg = 0, smallestNg = 1 << 30, largestOk = 0;
+    };
     const int variants = quick ? 10 : 500;
-    int misses = 0, falseAlarms = 0, otherNg = 0, smallestNg = 1 << 30, largestOk = 0;
     double worstErr = 0.0, sumErr = 0.0;
-    int errCount = 0;
+    int errCount = 0, frames = 0;
     cv::Mat work(kH, kW, CV_8UC1, view.m_WorkFrame);
-    for (int i = 0; i < 2 * variants; ++i) {
-        const bool ng = i >= variants;
-        const double dx = rng.uniform(-20.0, 20.0), dy = rng.uniform(-20.0, 20.0);
-        const double turn = rng.uniform(-5.0, 5.0), light = rng.uniform(-10.0, 10.0);
-        cv::Mat part = pic;
-        int blobRegion = -1;
-        if (ng) {
-            part = pic.clone();
-            blobRegion = rng.uniform(0, int(boxes0.size()));
-            const cv::Rect& b = boxes0[std::size_t(blobRegion)];
-            const cv::Point at(b.x + rng.uniform(0, b.width - 12 + 1), b.y + rng.uniform(0, b.height - 12 + 1));
-            scene::Blob(part, at, 12, rng.uniform(0, 2) ? 40 : -40);
-        }
-        cv::Mat frame = scene::Moved(part, dx, dy, turn, kPartCentre);
-        scene::Expose(frame, light, 3, rng);
-        frame.copyTo(work);
+    cv::RNG driftRng(2025);
+    auto runSet = [&](const Set& set, cv::RNG& g) {
+        Figures f;
+        for (int i = 0; i < variants; ++i) {
+            const double dx = g.uniform(-20.0, 20.0), dy = g.uniform(-20.0, 20.0);
+            const double turn = g.uniform(-5.0, 5.0);
+            double gain = 1.0, light = 0.0;
+            if (set.drift) {
+                gain = g.uniform(0.85, 1.15);
+                light = g.uniform(-30.0, 30.0);
+            } else {
+                light = g.uniform(-10.0, 10.0);
+            }
+            cv::Mat part = pic;
+            int region = -1;
+            if (set.kind != Kind::Ok) {
+                part = pic.clone();
+                region = g.uniform(0, int(boxes0.size()));
+                const cv::Rect& b = boxes0[std::size_t(region)];
+                const double mean = cv::mean(pic(b))[0];
+                if (set.kind == Kind::Fill) {
+                    scene::Plate(part, b, int(std::lround(mean < 128 ? mean + 40 : mean - 40)));
+                } else {
+                    const cv::Point at(b.x + g.uniform(0, b.width - 12 + 1), b.y + g.uniform(0, b.height - 12 + 1));
+                    const int sign = g.uniform(0, 2) ? 1 : -1;
+                    const double local = cv::mean(pic(cv::Rect(at, cv::Size(12, 12))))[0];
+                    scene::Blob(part, at, 12, set.drift ? (local < 128 ? 40 : -40) : 40 * sign);
+                }
+            }
+            cv::Mat frame = scene::Moved(part, dx, dy, turn, kPartCentre);
+            if (set.drift)
+                scene::Lit(frame, gain, light, 3, g);
+            else
+                scene::Expose(frame, light, 3, g);
+            frame.copyTo(work);
 
-        rec.ShapeMatch();
-        rec.Run(0);
+            rec.ShapeMatch();
+            rec.Run(0);
 
-        int x = 0, y = 0;
-        double score = 0, angle = 0;
-        const cv::Mat search = work(sr).clone();
-        if (rec.m_FindShape[0].Find(search, 0, x, y, score, angle)) {
-            const double e = MapError(x, y, angle, sr, dx, dy, turn);
-            worstErr = std::max(worstErr, e);
-            sumErr += e;
-            ++errCount;
-        }
-        int ngRegions = 0;
-        for (std::size_t r = 1; r <= boxes0.size(); ++r)
-            ngRegions += view.m_RoiOk[0][r] ? 0 : 1;
-        if (ng) {
-            const bool found = !view.m_RoiOk[0][blobRegion + 1];
-            misses += found ? 0 : 1;
-            smallestNg = std::min(smallestNg, view.m_RoiValue[0][blobRegion + 1]);
-            otherNg += ngRegions - (found ? 1 : 0);
-        } else {
-            falseAlarms += view.m_CameraOk ? 0 : 1;
+            int x = 0, y = 0;
+            double score = 0, angle = 0;
+            const cv::Mat search = work(sr).clone();
+            ++frames;
+            if (rec.m_FindShape[0].Find(search, 0, x, y, score, angle)) {
+                const double e = MapError(x, y, angle, sr, dx, dy, turn);
+                worstErr = std::max(worstErr, e);
+                sumErr += e;
+                ++errCount;
+            }
+            int ngRegions = 0;
             for (std::size_t r = 1; r <= boxes0.size(); ++r)
-                largestOk = std::max(largestOk, view.m_RoiValue[0][r]);
-            otherNg += ngRegions;
+                ngRegions += view.m_RoiOk[0][r] ? 0 : 1;
+            if (region >= 0) {
+                const bool found = !view.m_RoiOk[0][region + 1];
+                f.misses += found ? 0 : 1;
+                f.smallestNg = std::min(f.smallestNg, view.m_RoiValue[0][region + 1]);
+                f.otherNg += ngRegions - (found ? 1 : 0);
+            } else {
+                f.falseAlarms += view.m_CameraOk ? 0 : 1;
+                for (std::size_t r = 1; r <= boxes0.size(); ++r)
+                    f.largestOk = std::max(f.largestOk, view.m_RoiValue[0][r]);
+                f.otherNg += ngRegions;
+            }
         }
+        return f;
+    };
+    const Set sets[] = {
+        {"OK, light +-10", Kind::Ok, false},
+        {"12x12 blob of +-40, light +-10", Kind::Blob, false},
+        {"OK, light +-30 and gain 0.85..1.15", Kind::Ok, true},
+        {"12x12 blob against its spot, light +-30 and gain 0.85..1.15", Kind::Blob, true},
+        {"a part filling a region, light +-30 and gain 0.85..1.15", Kind::Fill, true},
+    };
+    int misses = 0, falseAlarms = 0;
+    std::printf("detection (Defect limit 100; NG regions without a defect counted apart):\n");
+    for (const Set& set : sets) {
+        const Figures f = runSet(set, set.drift ? driftRng : rng);
+        misses += f.misses;
+        falseAlarms += f.falseAlarms;
+        if (set.kind == Kind::Ok)
+            std::printf("  %-62s %d false alarms in %d, largest area of a region %d (other NG regions %d)\n", set.name, f.falseAlarms,
+                        variants, f.largestOk, f.otherNg);
+        else
+            std::printf("  %-62s %d misses in %d, smallest area of its region %d (other NG regions %d)\n", set.name, f.misses, variants,
+                        f.smallestNg, f.otherNg);
     }
-    std::printf("detection: %d misses in %d NG variants, %d false alarms in %d OK variants (NG regions without a blob: %d)\n",
-                misses, variants, falseAlarms, variants, otherNg);
-    std::printf("  defect area (limit 100): smallest of a blob's region %d, largest of a region in an OK frame %d\n", smallestNg, largestOk);
     std::printf("correction accuracy: worst %.2f px, mean %.2f px over the frame's corners (found in %d of %d frames)\n",
-                worstErr, errCount ? sumErr / errCount : 0.0, errCount, 2 * variants);
+                worstErr, errCount ? sumErr / errCount : 0.0, errCount, frames);
 
     // ------------------------------------------------------------ correction speed
     const int reps = quick ? 3 : 31;

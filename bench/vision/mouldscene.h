@@ -1,6 +1,7 @@
 #pragma once
 // A textured synthetic picture of an open mould (grey, any size) and its
-// camera variants: shift, turn, brightness, sensor noise and foreign blobs.
+// camera variants: shift, turn, brightness and gain, sensor noise, foreign
+// blobs and a foreign part that fills a region.
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -77,6 +78,17 @@ inline cv::Point2d MovedPoint(cv::Point2d p, double dx, double dy, double angle,
     return cv::Point2d(c * q.x - s * q.y + centre.x + dx, s * q.x + c * q.y + centre.y + dy);
 }
 
+// A change of the light, gain * v + offset, with the sensor's Gaussian noise
+// before it saturates, in place.
+inline void Lit(cv::Mat& img, double gain, double offset, double sigma, cv::RNG& rng)
+{
+    cv::Mat n(img.size(), CV_32F), f;
+    rng.fill(n, cv::RNG::NORMAL, offset, sigma);
+    img.convertTo(f, CV_32F, gain);
+    f += n;
+    f.convertTo(img, CV_8U);
+}
+
 // Brightness change and Gaussian noise, in place.
 inline void Expose(cv::Mat& img, double brightness, double sigma, cv::RNG& rng)
 {
@@ -96,6 +108,12 @@ inline void Blob(cv::Mat& img, cv::Point topLeft, int k, int contrast)
     r.convertTo(f, CV_16S);
     f += contrast;
     f.convertTo(r, CV_8U);
+}
+
+// A foreign part of even grey levels that covers rect.
+inline void Plate(cv::Mat& img, const cv::Rect& rect, int grey)
+{
+    img(rect & cv::Rect(0, 0, img.cols, img.rows)).setTo(std::clamp(grey, 0, 255));
 }
 
 }  // namespace scene
