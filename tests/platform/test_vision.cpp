@@ -599,6 +599,7 @@ TEST(VisionLight, TheWholeScenesMedianChangeNotThatOfAPart)
         cv::Rect part;    // a part changed by partChange
         int partChange;
         int want;
+        double gain = 1.0;  // of the whole image, before its change
     };
     const Case cases[] = {
         {"as trained", 0, {}, 0, 0},
@@ -607,6 +608,11 @@ TEST(VisionLight, TheWholeScenesMedianChangeNotThatOfAPart)
         {"a region of the inspected half filled +60", 0, {180, 20, 60, 60}, 60, 0},
         {"a region filled -40 in a scene +7", 7, {180, 20, 60, 60}, -40, 7},
         {"the ignored half +80", 0, {0, 0, 160, 240}, 80, 0},
+        {"scene +30", 30, {}, 0, 30},
+        {"gain 1.15", 0, {}, 0, 0, 1.15},
+        {"gain 0.85, +30", 30, {}, 0, 30, 0.85},
+        {"gain 1.15, +30: the brightest saturate", 30, {}, 0, 30, 1.15},
+        {"gain 1.15, -30, a region filled +60", -30, {180, 20, 60, 60}, 60, -30, 1.15},
     };
     LightReference light;
     EXPECT_EQ(light.Measure(pic).offset, 0.0);
@@ -621,7 +627,8 @@ TEST(VisionLight, TheWholeScenesMedianChangeNotThatOfAPart)
     ASSERT_TRUE(light.Train());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cv::Mat img = pic.clone();
+        cv::Mat img;
+        pic.convertTo(img, CV_8U, c.gain);
         AddNoise(img, c.scene, 3, 7);
         if (c.part.width) {
             cv::Mat r = img(c.part), f;
@@ -630,9 +637,23 @@ TEST(VisionLight, TheWholeScenesMedianChangeNotThatOfAPart)
             f.convertTo(r, CV_8U);
         }
         const LightChange measured = light.Measure(img);
-        EXPECT_NEAR(measured.offset, c.want, 1);
-        EXPECT_NEAR(measured.gain, 1.0, 0.02);
+        EXPECT_NEAR(measured.offset, c.want, c.gain == 1.0 ? 1.0 : 3.0);
+        // A part that covers a tenth of what is inspected tilts the light a little.
+        const bool part = c.part.width && c.part.x >= 160;
+        EXPECT_NEAR(measured.gain, c.gain, part ? 0.03 : 0.02);
+        // What that light makes of the scene's grey levels.
+        for (int level : {60, 130, 200}) {
+            EXPECT_NEAR(measured.gain * level + measured.offset, c.gain * level + c.want, part ? 3.0 : 1.5) << level;
+        }
     }
+    // A scene of one grey level tells no gain.
+    LightReference flat;
+    ASSERT_TRUE(flat.Create(320, 240, mask));
+    flat.AddTemp(cv::Mat(240, 320, CV_8UC1, cv::Scalar(120)));
+    ASSERT_TRUE(flat.Train());
+    const LightChange brighter = flat.Measure(cv::Mat(240, 320, CV_8UC1, cv::Scalar(150)));
+    EXPECT_EQ(brighter.gain, 1.0);
+    EXPECT_NEAR(brighter.offset, 30.0, 0.5);
     const LightChange other = light.Measure(cv::Mat(240, 321, CV_8UC1, cv::Scalar(200)));
     EXPECT_EQ(other.gain, 1.0);
     EXPECT_EQ(other.offset, 0.0);
