@@ -647,7 +647,7 @@ TEST_P(NetBoxFiles, APortOutsideTheRangeIsRefused)
     gpNet = new CNT_Net(nullptr);
     MakeSysconf(true);
     box->SlotServer();
-    for (const char* port : {"0", "65536", "", "80a", "-1"}) {
+    for (const char* port : {"0", "65536", "80a", "-1"}) {
         box->m_EditInfoPort->setText(QString::fromLatin1(port));
         Answers yes(QDialog::Accepted);
         box->SlotUpdateServer();
@@ -662,6 +662,45 @@ TEST_P(NetBoxFiles, APortOutsideTheRangeIsRefused)
     }
     EXPECT_EQ(SysconfRows().value(2), QStringLiteral("serverport_info|65535"));
     EXPECT_TRUE(gpNet->m_ServerChanged);
+    delete gpNet;
+    gpNet = nullptr;
+}
+
+TEST_P(NetBoxFiles, AnEmptyPortKeepsTheStoredOneAndTheRestIsSaved)
+{
+    gpNet = new CNT_Net(nullptr);
+    // A first opening without a file-port row leaves that field empty.
+    MakeSysconf(false);
+    box->m_EditFilePort->clear();
+    box->SlotServer();
+    ASSERT_TRUE(box->m_EditFilePort->text().isEmpty());
+    box->m_IpInfoServer->setTextIP(QStringLiteral("10.9.9.9"));
+    box->m_EditInfoPort->setText(QStringLiteral("7070"));
+    {
+        Answers yes(QDialog::Accepted);
+        box->SlotUpdateServer();
+        EXPECT_EQ(yes.asked, QStringList{Lan(454)});
+    }
+    EXPECT_EQ(SysconfRows(), (QStringList{"serverip_info|10.9.9.9", "serverip_file|10.1.2.4", "serverport_info|7070"}));
+    EXPECT_TRUE(gpNet->m_ServerChanged);
+
+    // An emptied port keeps what is stored; a port given out of range is still refused.
+    gpNet->m_ServerChanged = false;
+    box->m_EditInfoPort->clear();
+    box->m_IpFileServer->setTextIP(QStringLiteral("10.8.8.8"));
+    {
+        Answers yes(QDialog::Accepted);
+        box->SlotUpdateServer();
+    }
+    EXPECT_EQ(SysconfRows(), (QStringList{"serverip_info|10.9.9.9", "serverip_file|10.8.8.8", "serverport_info|7070"}));
+    box->m_EditFilePort->setText(QStringLiteral("70000"));
+    box->m_IpInfoServer->setTextIP(QStringLiteral("10.7.7.7"));
+    {
+        Answers yes(QDialog::Accepted);
+        box->SlotUpdateServer();
+        EXPECT_EQ(yes.asked, (QStringList{Lan(454), Lan(535)}));
+    }
+    EXPECT_EQ(SysconfRows().value(0), QStringLiteral("serverip_info|10.9.9.9"));
     delete gpNet;
     gpNet = nullptr;
 }
