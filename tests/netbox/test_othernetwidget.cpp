@@ -315,6 +315,38 @@ TEST_P(NetBoxLists, ProductRepliesKeepTheCurrentProductFirst)
     }
 }
 
+TEST_P(NetBoxLists, TheStandInsSampleAnswersFillBothLists)
+{
+    // The answer files the installed client stand-in sends for requests 14 and 17.
+    auto sample = [](const char* name) {
+        QFile f(QStringLiteral("./cnt_net/netclient/%1").arg(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString products = sample("products.json");
+    const QString reminders = sample("reminders.json");
+    ASSERT_FALSE(products.isEmpty());
+    ASSERT_FALSE(reminders.isEmpty());
+
+    box->m_CmbProduct->clear();
+    box->cnt_reset_product(products);
+    QStringList items;
+    for (int i = 0; i < box->m_CmbProduct->count(); ++i)
+        items << box->m_CmbProduct->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Cap 28mm", "Cup lid", "Spoon"}));
+
+    ASSERT_TRUE(KitTest::ShowActive(box));
+    box->hideshow(Box::Remind);
+    box->cnt_reset_remind(reminders);
+    QStandardItemModel* m = box->m_RemindModel;
+    ASSERT_EQ(m->rowCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 5; ++c)
+            ASSERT_NE(m->item(r, c), nullptr) << r << " " << c;
+    EXPECT_EQ(m->item(0, 4)->text(), QStringLiteral("Check the mould temperature"));
+    EXPECT_EQ(m->item(1, 0)->text(), QStringLiteral("Anna"));
+    EXPECT_EQ(m->item(1, 3)->text(), QStringLiteral("15"));
+}
+
 TEST_P(NetBoxLists, ReminderRepliesFillTheTableOnlyWhileItShows)
 {
     QStandardItemModel* m = box->m_RemindModel;
