@@ -12,15 +12,18 @@
 #include "kit/editip.h"
 #include "network/cnt_net.h"
 #include "network/cnt_thread.h"
+#include "network/netcard.h"
 #include "network/networkglobals.h"
 #include "network/othernetwidget.h"
 #include "platform/sysaction.h"
 #include "netpeer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -756,6 +759,36 @@ protected:
     }
 };
 KIT_LANGUAGES(NetBoxPorts);
+
+TEST_P(NetBoxPorts, TheDemoSandboxHasOneWiredCardForEveryPage)
+{
+    const QString dev = SysAction::sysPath(QStringLiteral("/proc/net/dev"));
+    const QString root = dev.chopped(int(std::strlen("/proc/net/dev")));
+    QFile::remove(SysAction::sysPath(QStringLiteral("/etc/network/interfaces")));
+    // What run-demo.sh runs at start and every two seconds after.
+    auto demo = [&root](qint64 rx) {
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/demosetup/demosetup"),
+                {QStringLiteral("--network"), root, QString::number(rx)});
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(demo(4096));
+    // The network page's card and its MAC line.
+    EXPECT_EQ(getNewNetCardInfo().keys(), QStringList{QStringLiteral("eth0")});
+    const QMap<QString, QString> macs = getNetMac();
+    EXPECT_EQ(macs.keys(), QStringList{QStringLiteral("eth0")});
+    EXPECT_EQ(macs.value(QStringLiteral("eth0")), QStringLiteral("02:4d:4d:00:00:01"));
+    // The port state: the card's counter grows between two ticks.
+    box->show();
+    box->SlotStartChk();
+    EXPECT_EQ(box->m_PortRxBytes.keys(), QStringList{QStringLiteral("eth0")});
+    ASSERT_TRUE(demo(9000));
+    box->SlotTimerChk();
+    EXPECT_EQ(box->m_PortActive.keys(), QStringList{QStringLiteral("eth0")});
+    EXPECT_TRUE(box->m_PortActive.value(QStringLiteral("eth0")));
+    box->SlotCloseWgt();
+    box->hide();
+}
 
 TEST_P(NetBoxPorts, InterfacesFromTheirSecondReadingLoopbackNever)
 {
