@@ -53,14 +53,7 @@ cd "$dir"
 MOULD_SANDBOX="$dir/sandbox" QT_QPA_PLATFORM=xcb ./mouldmonitor &
 pid=$!
 wait_for 20 has_window || fail "no window"
-# No camera: the start-up question is answered No (the program goes on).
-start_record() { [ "$(sqlite3 RECORD.db "SELECT count(*) FROM RECORD WHERE remarks LIKE '%2%'")" -ge 1 ]; }
-for i in $(seq 1 50); do
-  start_record && break
-  click $BTN_NO
-  sleep 0.3
-done
-start_record || fail "no start record after answering the camera question"
+pass_camera_question || fail "no start record after answering the camera question"
 wait_for 5 top_is "$MAIN" || fail "the main window is not on top after start-up"
 
 # The command panel, "System Setting", then the Advanced page's service login.
