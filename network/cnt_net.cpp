@@ -301,9 +301,14 @@ void CNT_Net::WriteFrame(const QByteArray& bytes, quint64 generation)
         return;
     }
     m_WriteGen = generation;
-    m_Socket->write(bytes);
-    m_Socket->flush();
-    if (m_Socket->bytesToWrite() == 0 && m_WriteGen == generation) {
+    QTcpSocket* socket = m_Socket;
+    socket->write(bytes);
+    // A peer that reset the connection makes the flush emit the disconnection,
+    // which drops the socket (deleted later) and ends the write as failed.
+    socket->flush();
+    if (socket != m_Socket)
+        return;
+    if (socket->bytesToWrite() == 0 && m_WriteGen == generation) {
         QMutexLocker lock(&m_SendThread->m_Mutex);
         if (m_SendThread->generation() == generation)
             m_SendThread->writeFinished(true);
