@@ -276,6 +276,10 @@ void CNT_Net::DropSocket(QTcpSocket* socket)
     }
     m_MemInfoSent = false;
     m_Connected = false;
+    // A semaphore at 0 is the departed client's only once the writer is out:
+    // raised while the writer holds it, it would let two in at once.
+    if (m_Writer)
+        m_Writer->drain();
     for (int c = 0; c < 8; ++c) {
         auto it = m_VideoShares.constFind(c);
         if (it != m_VideoShares.constEnd() && it->semaphore && it->semaphore->value() == 0)
