@@ -82,12 +82,10 @@ void CammerWidget::LoadTemplates()
             }
         }
         // Every detection has a template 0: a white middle on black.
-        if (gTempNum > 0 && !m_TempValid[d][0]) {
+        unsigned char* b = gTempNum > 0 && !m_TempValid[d][0] ? TempBuffer(d, 0) : nullptr;
+        if (b) {
             m_TempValid[d][0] = 1;
             ++m_TempCount[d];
-            unsigned char* b = TempBuffer(d, 0);
-            if (!b)
-                continue;
             const int qw = gImageW / 4, qh = gImageH / 4;
             for (int y = 0; y < gImageH; ++y)
                 for (int x = 0; x < gImageW; ++x)
