@@ -12,7 +12,10 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <csetjmp>
+#include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -63,6 +66,51 @@ QString PathProblem(const char* raw)
     if (HasDotDot(path))
         return QStringLiteral("\"..\" in ") + path;
     return QString();
+}
+
+// A mapped page the file no longer has (the stick pulled out, the file cut
+// short) raises SIGBUS in the thread reading it: that check fails, the
+// program goes on. Any other SIGBUS goes to the handler installed before.
+thread_local sigjmp_buf* tMappedRead = nullptr;
+struct sigaction gPreviousBus;
+
+void OnBus(int sig, siginfo_t* info, void* context)
+{
+    if (tMappedRead)
+        siglongjmp(*tMappedRead, 1);
+    if (gPreviousBus.sa_flags & SA_SIGINFO) {
+        if (gPreviousBus.sa_sigaction) {
+            gPreviousBus.sa_sigaction(sig, info, context);
+            return;
+        }
+    } else if (gPreviousBus.sa_handler != SIG_DFL && gPreviousBus.sa_handler != SIG_IGN) {
+        gPreviousBus.sa_handler(sig);
+        return;
+    }
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// EVP_DigestVerify over mapped bytes; -1 when the mapping lost its pages.
+int MappedVerify(EVP_MD_CTX* ctx, const unsigned char* sig, const unsigned char* data, size_t size)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction sa {};
+        sa.sa_sigaction = OnBus;
+        sa.sa_flags = SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGBUS, &sa, &gPreviousBus);
+    });
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 1) != 0) {
+        tMappedRead = nullptr;
+        return -1;
+    }
+    tMappedRead = &jump;
+    const int r = EVP_DigestVerify(ctx, sig, 64, data, size);
+    tMappedRead = nullptr;
+    return r;
 }
 
 struct ArchiveCloser {
@@ -239,7 +287,7 @@ Verdict Check(const QString& file, const QString& sigFile, const QString& keyFil
     if (key && EVP_PKEY_get_base_id(key) == EVP_PKEY_ED25519) {
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         good = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1
-            && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(sig.constData()), 64, data, size) == 1;
+            && MappedVerify(ctx, reinterpret_cast<const unsigned char*>(sig.constData()), data, size) == 1;
         EVP_MD_CTX_free(ctx);
     }
     EVP_PKEY_free(key);

@@ -232,4 +232,28 @@ TEST_F(Update, AnArchiveIsVerifiedWithoutACopyInMemory)
     EXPECT_LT(peak.load(), 32 * 1024) << "kB of anonymous memory during the check";
 }
 
+TEST_F(Update, AnArchiveCutShortWhileItIsCheckedFailsTheCheckAndNothingElse)
+{
+    // A stick pulled out mid-check looks the same to the mapping: pages gone.
+    const qint64 size = 400LL * 1024 * 1024;
+    for (int afterMs : {5, 30, 80}) {
+        SCOPED_TRACE(afterMs);
+        ASSERT_TRUE(MakeSparse(QStringLiteral("a.tar.gz"), size));
+        ASSERT_TRUE(MakeSparse(QStringLiteral("a.tar.gz.sig"), 64));   // the mapping is read all the same
+        std::thread cut([afterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            QFile f(QStringLiteral("a.tar.gz"));
+            if (f.open(QIODevice::ReadWrite))
+                f.resize(0);
+        });
+        const UpdatePackage::Verdict v = UpdatePackage::Check("a.tar.gz", "a.tar.gz.sig", "update.pub");
+        cut.join();
+        EXPECT_EQ(v, UpdatePackage::Verdict::BadSignature);
+    }
+    // Checks go on as before.
+    ASSERT_TRUE(MakeSparse(QStringLiteral("a.tar.gz"), 4096));
+    ASSERT_TRUE(SignedArchive::Sign(key, QStringLiteral("a.tar.gz")));
+    EXPECT_EQ(UpdatePackage::Check("a.tar.gz", "a.tar.gz.sig", "update.pub"), UpdatePackage::Verdict::Good);
+}
+
 }  // namespace
