@@ -12,10 +12,9 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include <csetjmp>
-#include <csignal>
+#include <cerrno>
 #include <fcntl.h>
-#include <mutex>
+#include <vector>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -68,49 +67,39 @@ QString PathProblem(const char* raw)
     return QString();
 }
 
-// A mapped page the file no longer has (the stick pulled out, the file cut
-// short) raises SIGBUS in the thread reading it: that check fails, the
-// program goes on. Any other SIGBUS goes to the handler installed before.
-thread_local sigjmp_buf* tMappedRead = nullptr;
-struct sigaction gPreviousBus;
-
-void OnBus(int sig, siginfo_t* info, void* context)
+// A mapped page whose file is gone (a stick pulled out) ends the process
+// with SIGBUS: an archive on another device than the installation folder is
+// first copied into an unnamed file here, in pieces, so a pulled stick is a
+// failed read. Returns the copy, -1 when it could not be made.
+int LocalCopy(int from)
 {
-    if (tMappedRead)
-        siglongjmp(*tMappedRead, 1);
-    if (gPreviousBus.sa_flags & SA_SIGINFO) {
-        if (gPreviousBus.sa_sigaction) {
-            gPreviousBus.sa_sigaction(sig, info, context);
-            return;
-        }
-    } else if (gPreviousBus.sa_handler != SIG_DFL && gPreviousBus.sa_handler != SIG_IGN) {
-        gPreviousBus.sa_handler(sig);
-        return;
+    int out = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (out < 0) {
+        char name[] = "./.update-check-XXXXXX";
+        out = ::mkostemp(name, O_CLOEXEC);
+        if (out >= 0)
+            ::unlink(name);
     }
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-}
-
-// EVP_DigestVerify over mapped bytes; -1 when the mapping lost its pages.
-int MappedVerify(EVP_MD_CTX* ctx, const unsigned char* sig, const unsigned char* data, size_t size)
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction sa {};
-        sa.sa_sigaction = OnBus;
-        sa.sa_flags = SA_SIGINFO;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGBUS, &sa, &gPreviousBus);
-    });
-    sigjmp_buf jump;
-    if (sigsetjmp(jump, 1) != 0) {
-        tMappedRead = nullptr;
+    if (out < 0)
         return -1;
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(from, buf.data(), buf.size());
+        if (n == 0)
+            return out;
+        if (n < 0 && errno == EINTR)
+            continue;
+        bool ok = n > 0;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+        if (!ok) {
+            ::close(out);
+            return -1;
+        }
     }
-    tMappedRead = &jump;
-    const int r = EVP_DigestVerify(ctx, sig, 64, data, size);
-    tMappedRead = nullptr;
-    return r;
 }
 
 struct ArchiveCloser {
@@ -252,7 +241,7 @@ Verdict Check(const QString& file, const QString& sigFile, const QString& keyFil
     const QByteArray sig = ReadSmall(sigFile, 64, &ok);
     if (!ok || sig.size() != 64)
         return Verdict::BadSignature;
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Verdict::BadSignature;
     struct stat st {};
@@ -263,6 +252,17 @@ Verdict Check(const QString& file, const QString& sigFile, const QString& keyFil
     if (st.st_size > kMaxArchiveBytes) {
         ::close(fd);
         return Verdict::TooLarge;
+    }
+    struct stat here {};
+    if (::stat(".", &here) != 0 || here.st_dev != st.st_dev) {
+        const int copy = LocalCopy(fd);
+        ::close(fd);
+        fd = copy;
+        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size > kMaxArchiveBytes) {
+            if (fd >= 0)
+                ::close(fd);
+            return Verdict::BadSignature;
+        }
     }
     // Ed25519 takes the message whole: the file is mapped, so its pages are
     // the page cache's and go back to it as the hash passes over them.
@@ -287,7 +287,7 @@ Verdict Check(const QString& file, const QString& sigFile, const QString& keyFil
     if (key && EVP_PKEY_get_base_id(key) == EVP_PKEY_ED25519) {
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         good = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1
-            && MappedVerify(ctx, reinterpret_cast<const unsigned char*>(sig.constData()), data, size) == 1;
+            && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(sig.constData()), 64, data, size) == 1;
         EVP_MD_CTX_free(ctx);
     }
     EVP_PKEY_free(key);

@@ -21,8 +21,9 @@ enum class Verdict { Good, TooLarge, BadSignature };
 // `keyFile`. A missing or unreadable file, a key of another kind or a
 // signature of another length are a bad signature; an archive above
 // kMaxArchiveBytes is too large. The archive is mapped, never copied into
-// memory. Reentrant: a chooser calls it on a worker thread, since a large
-// archive on a slow stick takes seconds.
+// memory; one on another device (the stick) is first copied to an unnamed
+// file of the working directory. Reentrant: a chooser calls it on a worker
+// thread, since a large archive on a slow stick takes seconds.
 Verdict Check(const QString& file, const QString& sigFile, const QString& keyFile);
 inline bool Verify(const QString& file, const QString& sigFile, const QString& keyFile)
 {

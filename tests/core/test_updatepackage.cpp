@@ -6,6 +6,7 @@
 
 #include "core/updatepackage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -232,28 +235,37 @@ TEST_F(Update, AnArchiveIsVerifiedWithoutACopyInMemory)
     EXPECT_LT(peak.load(), 32 * 1024) << "kB of anonymous memory during the check";
 }
 
-TEST_F(Update, AnArchiveCutShortWhileItIsCheckedFailsTheCheckAndNothingElse)
+TEST_F(Update, AnArchiveOnAnotherDeviceCutShortWhileItIsCheckedFailsTheCheckAndNothingElse)
 {
-    // A stick pulled out mid-check looks the same to the mapping: pages gone.
-    const qint64 size = 400LL * 1024 * 1024;
+    // A stick pulled out mid-check looks the same to a mapping of its file:
+    // pages gone. /dev/shm stands in for the stick (another device).
+    struct stat shm {}, here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(".", &here) != 0 || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no other device at /dev/shm";
+    const QString stick = QStringLiteral("/dev/shm/mm-update-%1.tar.gz").arg(QCoreApplication::applicationPid());
+    const qint64 size = 128LL * 1024 * 1024;
     for (int afterMs : {5, 30, 80}) {
         SCOPED_TRACE(afterMs);
-        ASSERT_TRUE(MakeSparse(QStringLiteral("a.tar.gz"), size));
-        ASSERT_TRUE(MakeSparse(QStringLiteral("a.tar.gz.sig"), 64));   // the mapping is read all the same
-        std::thread cut([afterMs] {
+        ASSERT_TRUE(MakeSparse(stick, size));
+        ASSERT_TRUE(MakeSparse(QStringLiteral("a.tar.gz.sig"), 64));
+        std::thread cut([afterMs, stick] {
             std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-            QFile f(QStringLiteral("a.tar.gz"));
+            QFile f(stick);
             if (f.open(QIODevice::ReadWrite))
                 f.resize(0);
         });
-        const UpdatePackage::Verdict v = UpdatePackage::Check("a.tar.gz", "a.tar.gz.sig", "update.pub");
+        const UpdatePackage::Verdict v = UpdatePackage::Check(stick, "a.tar.gz.sig", "update.pub");
         cut.join();
         EXPECT_EQ(v, UpdatePackage::Verdict::BadSignature);
     }
-    // Checks go on as before.
-    ASSERT_TRUE(MakeSparse(QStringLiteral("a.tar.gz"), 4096));
-    ASSERT_TRUE(SignedArchive::Sign(key, QStringLiteral("a.tar.gz")));
-    EXPECT_EQ(UpdatePackage::Check("a.tar.gz", "a.tar.gz.sig", "update.pub"), UpdatePackage::Verdict::Good);
+    // A signed one there verifies, through its copy; no copy is left.
+    const QStringList before = QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(MakeSparse(stick, 4096));
+    ASSERT_TRUE(SignedArchive::Sign(key, stick));
+    EXPECT_EQ(UpdatePackage::Check(stick, stick + ".sig", "update.pub"), UpdatePackage::Verdict::Good);
+    EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QFile::remove(stick);
+    QFile::remove(stick + ".sig");
 }
 
 }  // namespace
