@@ -57,6 +57,8 @@ class QString;
 // Display names of the machine signals: inputs 1..4 and outputs 1..4 at 0..7
 // in the standard layouts, inputs 1..9 and outputs 1..9 at 0..17 in MultiDetect.
 extern QString gaName[18];
+// The longest signal name kept from "name.txt" (characters).
+inline constexpr int kMaxSignalName = 16;
 
 // Physical input number of custom input k, and the physical output that the
 // multi-detection cycle drives for a detection (the last one uses entry 7).

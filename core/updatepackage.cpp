@@ -12,8 +12,11 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <vector>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,11 +26,24 @@ namespace {
 
 const char* kStaging = ".update-staging";
 
-QByteArray ReadAll(const QString& path, bool* ok)
+// A small file read whole; false when it is missing or larger than `limit`.
+QByteArray ReadSmall(const QString& path, qint64 limit, bool* ok)
 {
     QFile f(path);
-    *ok = f.open(QIODevice::ReadOnly);
-    return *ok ? f.readAll() : QByteArray();
+    *ok = f.open(QIODevice::ReadOnly) && f.size() <= limit;
+    return *ok ? f.read(limit) : QByteArray();
+}
+
+// The installation's databases: an entry that makes one of them a folder
+// would take the settings away with the file.
+bool MakesFolderOfDatabase(const QString& rawPath, bool isDir)
+{
+    QStringList parts = rawPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    if (parts.isEmpty() || (parts.size() == 1 && !isDir))
+        return false;
+    static const QStringList kDatabases{QStringLiteral("PARAM.db"), QStringLiteral("SN.db"), QStringLiteral("RECORD.db")};
+    return kDatabases.contains(parts.first());
 }
 
 bool HasDotDot(const QString& path)
@@ -49,6 +65,41 @@ QString PathProblem(const char* raw)
     if (HasDotDot(path))
         return QStringLiteral("\"..\" in ") + path;
     return QString();
+}
+
+// A mapped page whose file is gone (a stick pulled out) ends the process
+// with SIGBUS: an archive on another device than the installation folder is
+// first copied into an unnamed file here, in pieces, so a pulled stick is a
+// failed read. Returns the copy, -1 when it could not be made.
+int LocalCopy(int from)
+{
+    int out = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (out < 0) {
+        char name[] = "./.update-check-XXXXXX";
+        out = ::mkostemp(name, O_CLOEXEC);
+        if (out >= 0)
+            ::unlink(name);
+    }
+    if (out < 0)
+        return -1;
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(from, buf.data(), buf.size());
+        if (n == 0)
+            return out;
+        if (n < 0 && errno == EINTR)
+            continue;
+        bool ok = n > 0;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+        if (!ok) {
+            ::close(out);
+            return -1;
+        }
+    }
 }
 
 struct ArchiveCloser {
@@ -181,38 +232,68 @@ void Discard()
 
 }  // namespace
 
-bool Verify(const QString& file, const QString& sigFile, const QString& keyFile)
+Verdict Check(const QString& file, const QString& sigFile, const QString& keyFile)
 {
     bool ok = false;
-    const QByteArray pem = ReadAll(keyFile, &ok);
+    const QByteArray pem = ReadSmall(keyFile, 64 * 1024, &ok);
     if (!ok || pem.isEmpty())
-        return false;
-    const QByteArray sig = ReadAll(sigFile, &ok);
+        return Verdict::BadSignature;
+    const QByteArray sig = ReadSmall(sigFile, 64, &ok);
     if (!ok || sig.size() != 64)
-        return false;
-    const QByteArray data = ReadAll(file, &ok);
-    if (!ok)
-        return false;
+        return Verdict::BadSignature;
+    int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Verdict::BadSignature;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Verdict::BadSignature;
+    }
+    if (st.st_size > kMaxArchiveBytes) {
+        ::close(fd);
+        return Verdict::TooLarge;
+    }
+    struct stat here {};
+    if (::stat(".", &here) != 0 || here.st_dev != st.st_dev) {
+        const int copy = LocalCopy(fd);
+        ::close(fd);
+        fd = copy;
+        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size > kMaxArchiveBytes) {
+            if (fd >= 0)
+                ::close(fd);
+            return Verdict::BadSignature;
+        }
+    }
+    // Ed25519 takes the message whole: the file is mapped, so its pages are
+    // the page cache's and go back to it as the hash passes over them.
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* map = nullptr;
+    if (size > 0) {
+        map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map == MAP_FAILED) {
+            ::close(fd);
+            return Verdict::BadSignature;
+        }
+        ::madvise(map, size, MADV_SEQUENTIAL);
+    }
+    ::close(fd);
+    static const unsigned char kEmpty = 0;
+    const auto* data = size > 0 ? static_cast<const unsigned char*>(map) : &kEmpty;
 
-    BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
-    if (!bio)
-        return false;
-    EVP_PKEY* key = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
-    BIO_free(bio);
-    if (!key)
-        return false;
     bool good = false;
-    if (EVP_PKEY_get_base_id(key) == EVP_PKEY_ED25519) {
+    BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+    EVP_PKEY* key = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    if (key && EVP_PKEY_get_base_id(key) == EVP_PKEY_ED25519) {
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         good = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1
-            && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(sig.constData()), 64,
-                                reinterpret_cast<const unsigned char*>(data.constData()),
-                                static_cast<size_t>(data.size()))
-                == 1;
+            && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(sig.constData()), 64, data, size) == 1;
         EVP_MD_CTX_free(ctx);
     }
     EVP_PKEY_free(key);
-    return good;
+    if (map)
+        ::munmap(map, size);
+    return good ? Verdict::Good : Verdict::BadSignature;
 }
 
 QString CheckArchive(const QString& path)
@@ -226,6 +307,8 @@ QString CheckArchive(const QString& path)
         const QString problem = PathProblem(archive_entry_pathname(e));
         if (!problem.isEmpty())
             return problem;
+        if (MakesFolderOfDatabase(QString::fromUtf8(archive_entry_pathname(e)), archive_entry_filetype(e) == AE_IFDIR))
+            return QStringLiteral("a folder in place of a database: ") + QString::fromUtf8(archive_entry_pathname(e));
         if (const char* hard = archive_entry_hardlink(e)) {
             const QString p = PathProblem(hard);
             if (!p.isEmpty())

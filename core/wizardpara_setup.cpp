@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QString>
-#include <QTextStream>
 
 #include <cstring>
 
@@ -124,13 +123,37 @@ void WizardPara::SetupDetections(int* mouldSide)
     }
 }
 
+namespace {
+
+// A name is cut to what a lamp of the I/O status bar can show; the rest of
+// its line is skipped unread into memory.
+QString ReadNameLine(QFile& file)
+{
+    QByteArray line = file.readLine(kMaxSignalName * 4 + 1);
+    bool whole = line.endsWith('\n') || file.atEnd();
+    while (!whole) {
+        const QByteArray rest = file.readLine(64 * 1024);
+        whole = rest.isEmpty() || rest.endsWith('\n');
+    }
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    QString name = QString::fromUtf8(line);
+    if (name.size() > kMaxSignalName) {
+        name.truncate(kMaxSignalName);
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return name;
+}
+
+}  // namespace
+
 void WizardPara::SetupNames()
 {
     QFile file(QStringLiteral("name.txt"));
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&file);
         for (int i = 0; i < 8; ++i)
-            gaName[i] = in.atEnd() ? QString() : in.readLine();
+            gaName[i] = file.atEnd() ? QString() : ReadNameLine(file);
         file.close();
         return;
     }

@@ -33,6 +33,15 @@ CammerData::CammerData(int slot)
     m_Brightness = 0;
 }
 
+unsigned char* CammerData::TempBuffer(int d, int t)
+{
+    if (d < 0 || d >= kRoiDetects || !m_TempImage[d] || t < 0 || t >= gTempNum || gColorLen <= 0)
+        return nullptr;
+    if (!m_TempImage[d][t])
+        m_TempImage[d][t] = new unsigned char[static_cast<size_t>(gColorLen)]();
+    return m_TempImage[d][t];
+}
+
 void CammerData::MakeComplete(QSqlQuery* query)
 {
     if (IsComplete())

@@ -60,11 +60,16 @@ public:
     unsigned char* m_GrayFrame = nullptr;        // colour mode only, gImageLen
     unsigned char* m_ColorBuffer = nullptr;      // colour mode only
 
-    // Templates per detection: gTempNum buffers in frame format and their flags.
+    // Templates per detection: gTempNum slots in frame format and their flags.
+    // A slot's buffer is made when its template exists (a valid flag always
+    // has one); fifty empty slots of eight detections would take gigabytes.
     unsigned char** m_TempImage[kRoiDetects] = {};
     int* m_TempValid[kRoiDetects] = {};
     int m_TempCount[kRoiDetects] = {};
     int m_TempIndex = 0;
+    // The buffer of template slot t of detection d, made (black) when missing;
+    // null outside the slots.
+    unsigned char* TempBuffer(int d, int t);
     unsigned char* m_IgnorePoint[kRoiDetects] = {};   // gImageLen each; 255 = not inspected
 
     // Results of the last evaluation.

@@ -504,7 +504,8 @@ void CammerRecong::RunTest(int d, int r)
     cv::Mat image;
     if (gisColor)
         image = Plane(w->m_GrayFrame);
-    else if (w->m_TempImage[d] && w->m_TempIndex >= 0 && w->m_TempIndex < gTempNum)
+    else if (w->m_TempImage[d] && w->m_TempIndex >= 0 && w->m_TempIndex < gTempNum
+             && w->m_TempImage[d][w->m_TempIndex])
         image = Plane(w->m_TempImage[d][w->m_TempIndex]);
     std::memset(w->m_DefectMap, 0, std::size_t(std::max(0, gImageLen)));
 

@@ -276,6 +276,10 @@ void CNT_Net::DropSocket(QTcpSocket* socket)
     }
     m_MemInfoSent = false;
     m_Connected = false;
+    // A semaphore at 0 is the departed client's only once the writer is out:
+    // raised while the writer holds it, it would let two in at once.
+    if (m_Writer)
+        m_Writer->drain();
     for (int c = 0; c < 8; ++c) {
         auto it = m_VideoShares.constFind(c);
         if (it != m_VideoShares.constEnd() && it->semaphore && it->semaphore->value() == 0)
@@ -301,9 +305,14 @@ void CNT_Net::WriteFrame(const QByteArray& bytes, quint64 generation)
         return;
     }
     m_WriteGen = generation;
-    m_Socket->write(bytes);
-    m_Socket->flush();
-    if (m_Socket->bytesToWrite() == 0 && m_WriteGen == generation) {
+    QTcpSocket* socket = m_Socket;
+    socket->write(bytes);
+    // A peer that reset the connection makes the flush emit the disconnection,
+    // which drops the socket (deleted later) and ends the write as failed.
+    socket->flush();
+    if (socket != m_Socket)
+        return;
+    if (socket->bytesToWrite() == 0 && m_WriteGen == generation) {
         QMutexLocker lock(&m_SendThread->m_Mutex);
         if (m_SendThread->generation() == generation)
             m_SendThread->writeFinished(true);

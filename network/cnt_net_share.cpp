@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
+#include <QTcpSocket>
 
 #include <cerrno>
 #include <cstring>
@@ -162,6 +163,11 @@ void CNT_Net::CNT_FirstInit()
         CNT_AddUseMemory(0, gShowW, gShowH, nullptr);
     if (!m_VideoShares.isEmpty() && !m_TimerNames.values().contains(QStringLiteral("send_timer")))
         m_TimerNames[startTimer(50, Qt::PreciseTimer)] = QStringLiteral("send_timer");
+    // A client that connected before anything was registered (the window's
+    // announcement runs before this) learns of the shares now.
+    if (m_Socket && m_Socket->state() == QAbstractSocket::ConnectedState && gpWPara
+        && gpWPara->m_CntNetVideoType != CntNetVideoType::NoVideo)
+        CNT_SendMemoryInfo();
 }
 
 void CNT_Net::CNT_SendMemoryInfo()

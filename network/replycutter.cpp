@@ -2,39 +2,25 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
+
 namespace {
 const QByteArray kSep("\r\n\r\n");
-
-// Length of the object or array that starts at `p`, or -1 when the data end
-// before it closes (strings and escapes skipped).
-int ValueLength(const char* p, int len)
-{
-    int depth = 0;
-    bool inString = false;
-    for (int i = 0; i < len; ++i) {
-        const char c = p[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            if (--depth == 0)
-                return i + 1;
-        }
-    }
-    return -1;
-}
 
 bool EndsAtSeparator(const QByteArray& firstLine)
 {
     return firstLine.contains("/back/") || firstLine.contains("/heart/") || firstLine.contains("/reline/");
 }
 }  // namespace
+
+void ReplyCutter::clear()
+{
+    m_Held.clear();
+    m_SepFrom = 0;
+    m_Sep = -1;
+    m_Scanned = m_Depth = 0;
+    m_InString = m_Escaped = false;
+}
 
 QList<NetReply> ReplyCutter::feed(const QByteArray& bytes, bool* dropped)
 {
@@ -43,9 +29,16 @@ QList<NetReply> ReplyCutter::feed(const QByteArray& bytes, bool* dropped)
     m_Held += bytes;
     QList<NetReply> out;
     for (;;) {
-        const int sep = m_Held.indexOf(kSep);
-        if (sep < 0)
-            break;
+        if (m_Sep < 0) {
+            m_Sep = m_Held.indexOf(kSep, m_SepFrom);
+            if (m_Sep < 0) {
+                m_SepFrom = std::max(0, static_cast<int>(m_Held.size() - kSep.size()) + 1);
+                break;
+            }
+            m_Scanned = m_Depth = 0;
+            m_InString = m_Escaped = false;
+        }
+        const int sep = m_Sep;
         const QByteArray header = m_Held.left(sep);
         const int restAt = sep + kSep.size();
         const int lineEnd = header.indexOf("\r\n");
@@ -54,11 +47,33 @@ QList<NetReply> ReplyCutter::feed(const QByteArray& bytes, bool* dropped)
         QByteArray body;
         if (!EndsAtSeparator(first) && restAt < m_Held.size()
             && (m_Held.at(restAt) == '{' || m_Held.at(restAt) == '[')) {
+            // The object or array to its closing bracket, strings and escapes
+            // skipped; scanned on from where the last read ended.
             const char* start = m_Held.constData() + restAt;
             const int len = m_Held.size() - restAt;
-            const int valueLen = ValueLength(start, len);
-            if (valueLen < 0)
+            int valueLen = -1;
+            for (int i = m_Scanned; i < len; ++i) {
+                const char c = start[i];
+                if (m_InString) {
+                    if (m_Escaped)
+                        m_Escaped = false;
+                    else if (c == '\\')
+                        m_Escaped = true;
+                    else if (c == '"')
+                        m_InString = false;
+                } else if (c == '"') {
+                    m_InString = true;
+                } else if (c == '{' || c == '[') {
+                    ++m_Depth;
+                } else if ((c == '}' || c == ']') && --m_Depth == 0) {
+                    valueLen = i + 1;
+                    break;
+                }
+            }
+            if (valueLen < 0) {
+                m_Scanned = len;
                 break;   // cut short: wait for the rest
+            }
             const char* end = nullptr;
             cJSON* v = cJSON_ParseWithLengthOpts(start, static_cast<size_t>(valueLen), &end, 0);
             if (v) {
@@ -75,9 +90,11 @@ QList<NetReply> ReplyCutter::feed(const QByteArray& bytes, bool* dropped)
         r.body = QString::fromUtf8(body);
         out << r;
         m_Held.remove(0, consumed);
+        m_SepFrom = 0;
+        m_Sep = -1;
     }
     if (m_Held.size() > kMaxHeld) {
-        m_Held.clear();
+        clear();
         if (dropped)
             *dropped = true;
     }

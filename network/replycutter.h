@@ -19,11 +19,21 @@ public:
     static constexpr int kMaxHeld = 1024 * 1024;
 
     // Adds bytes read and returns the replies now whole. More than kMaxHeld
-    // bytes held without a whole reply are dropped (`*dropped` set).
+    // bytes held without a whole reply are dropped (`*dropped` set). Each byte
+    // is looked at about once however the data are cut into reads.
     QList<NetReply> feed(const QByteArray& bytes, bool* dropped = nullptr);
-    void clear() { m_Held.clear(); }
+    void clear();
     int held() const { return m_Held.size(); }
 
 private:
     QByteArray m_Held;
+    // Where the search for the head reply's separator goes on.
+    int m_SepFrom = 0;
+    // The head reply's separator once found, and how far its JSON value has
+    // been scanned (offset after the separator, nesting, inside a string).
+    int m_Sep = -1;
+    int m_Scanned = 0;
+    int m_Depth = 0;
+    bool m_InString = false;
+    bool m_Escaped = false;
 };

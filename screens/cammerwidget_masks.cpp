@@ -70,20 +70,22 @@ void CammerWidget::LoadTemplates()
         m_TempValid[d] = new int[std::max(gTempNum, 1)]();
         m_TempCount[d] = 0;
         for (int t = 0; t < gTempNum; ++t) {
-            m_TempImage[d][t] = new unsigned char[len]();
-            if (LoadFrameImage(TemplatePath(m_CamIndex, d, t), m_TempImage[d][t], gisColor != 0)) {
+            // Only a template that is there keeps a buffer.
+            auto* b = new unsigned char[len];
+            if (LoadFrameImage(TemplatePath(m_CamIndex, d, t), b, gisColor != 0)) {
+                m_TempImage[d][t] = b;
                 m_TempValid[d][t] = 1;
                 ++m_TempCount[d];
             } else {
+                delete[] b;
                 m_TempValid[d][t] = 0;
-                std::memset(m_TempImage[d][t], 0, len);
             }
         }
         // Every detection has a template 0: a white middle on black.
-        if (gTempNum > 0 && !m_TempValid[d][0]) {
+        unsigned char* b = gTempNum > 0 && !m_TempValid[d][0] ? TempBuffer(d, 0) : nullptr;
+        if (b) {
             m_TempValid[d][0] = 1;
             ++m_TempCount[d];
-            unsigned char* b = m_TempImage[d][0];
             const int qw = gImageW / 4, qh = gImageH / 4;
             for (int y = 0; y < gImageH; ++y)
                 for (int x = 0; x < gImageW; ++x)

@@ -195,7 +195,8 @@ void DrawROIWidget::SlotChangeSource(int s)
             m_EditStale = false;
             CopyLiveToEdit();
         }
-        if (v && v->IsComplete() && E >= 0 && E < kRoiDetects && v->m_TempImage[E]) {
+        if (v && v->IsComplete() && E >= 0 && E < kRoiDetects && v->m_TempImage[E]
+            && v->m_TempImage[E][v->m_TempIndex]) {
             std::memcpy(v->m_ShowFrame, v->m_TempImage[E][v->m_TempIndex], static_cast<size_t>(gColorLen));
             GetTempTIme(v->m_CamIndex, E, v->m_TempIndex);
             if (gisColor) {

@@ -57,7 +57,7 @@ int DrawROIWidget::ChooseTempSlot(CammerWidget* v, int a)
     const int c = v->m_CamIndex;
     if (v->m_TempCount[a] < gTempNum) {
         for (int s = 0; s < gTempNum; ++s) {
-            if (!v->m_TempValid[a][s]) {
+            if (!v->m_TempValid[a][s] && v->TempBuffer(a, s)) {
                 v->m_TempValid[a][s] = 1;
                 ++v->m_TempCount[a];
                 return s;
@@ -274,6 +274,8 @@ void DrawROIWidget::StepPicture(int step)
 
 void DrawROIWidget::ShowTemplate(CammerWidget* v, int e, int s)
 {
+    if (!v->m_TempImage[e][s])
+        return;   // no template in this slot
     std::memcpy(v->m_ShowFrame, v->m_TempImage[e][s], static_cast<size_t>(gColorLen));
     GetTempTIme(v->m_CamIndex, e, s);
     if (gisColor && v->m_GrayFrame) {

@@ -128,7 +128,16 @@ void WizardParaWidget::SlotUpdateApp()
         return;
     // Only a signed archive is ever placed: it is installed at the next start.
     const QString sig = chosen + QStringLiteral(".sig");
-    if (!UpdatePackage::Verify(chosen, sig, QLatin1String(UpdatePackage::kPublicKey))) {
+    // Seconds for a large archive on the stick: the cycle goes on meanwhile.
+    UpdatePackage::Verdict verdict = UpdatePackage::Verdict::BadSignature;
+    SettingsWait::Run(this, [&] { verdict = UpdatePackage::Check(chosen, sig, QLatin1String(UpdatePackage::kPublicKey)); });
+    if (verdict == UpdatePackage::Verdict::TooLarge) {
+        LOG(WARNING) << "update archive " << chosen.toStdString() << " refused: larger than "
+                     << UpdatePackage::kMaxArchiveBytes << " bytes";
+        Tell(560);
+        return;
+    }
+    if (verdict != UpdatePackage::Verdict::Good) {
         LOG(WARNING) << "update archive " << chosen.toStdString() << " refused: signature does not verify";
         Tell(532);
         return;

@@ -802,6 +802,29 @@ TEST_F(ParameterTable, NameTxtGivesTheFirstEightNames)
         EXPECT_TRUE(gaName[i].isEmpty()) << i;
 }
 
+TEST_F(ParameterTable, NamesInNameTxtAreCutWhenRead)
+{
+    SetRow(QStringLiteral("numFailDetect"), Numbers(8, {{1, "4"}}));
+    {
+        QFile f(QStringLiteral("name.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("开模").repeated(3 * 1024 * 1024) + "\r\n");   // 18 MB on one line
+        f.write("Door\n");
+        f.write(QByteArray("x").repeated(kMaxSignalName) + "\n");
+        f.write(QByteArray("y").repeated(kMaxSignalName + 1) + "\n");
+        f.write(QString(kMaxSignalName - 1, QLatin1Char('a')).toUtf8() + "\xf0\x9f\x94\xa7tail\n");   // a pair at the cut
+        f.write(QByteArray(200000, 'z'));   // the last line without its end
+    }
+    Load();
+    EXPECT_EQ(gaName[0], QStringLiteral("开模").repeated(kMaxSignalName / 2));
+    EXPECT_EQ(gaName[1], QStringLiteral("Door"));
+    EXPECT_EQ(gaName[2], QString(kMaxSignalName, QLatin1Char('x')));
+    EXPECT_EQ(gaName[3], QString(kMaxSignalName, QLatin1Char('y')));
+    EXPECT_EQ(gaName[4], QString(kMaxSignalName - 1, QLatin1Char('a')));
+    EXPECT_EQ(gaName[5], QString(kMaxSignalName, QLatin1Char('z')));
+    EXPECT_TRUE(gaName[6].isEmpty());
+}
+
 TEST_F(ParameterTable, CameraSerialsAreReadAndCounted)
 {
     const QString sn = QStringLiteral("SN.db");

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,81 @@ TEST_F(CameraViewTest, TemplatesDefaultTemplateZeroAndIgnoreMapsAtStart)
     // Beyond the count: nothing removed.
     v->DeleteROI(5);
     EXPECT_EQ(e.m_RoiCount[0], 1);
+}
+
+// Sets value `index` (from 1) of a row of numbers in PARAM.db.
+void SetValue(const QString& row, int index, const QString& value)
+{
+    QStringList v = TestEnv::queryRows(QStringLiteral("PARAM.db"),
+                                       QStringLiteral("SELECT value FROM sysparam WHERE name = '%1'").arg(row))
+                        .value(0)
+                        .split(QLatin1Char(' '));
+    ASSERT_GE(v.size(), index);
+    v[index - 1] = value;
+    TestEnv::SaveOnConnection(QStringLiteral("setvalue"), [&](QSqlQuery& q) {
+        q.prepare(QStringLiteral("UPDATE sysparam SET value = ? WHERE name = ?"));
+        q.addBindValue(v.join(QLatin1Char(' ')));
+        q.addBindValue(row);
+        ASSERT_TRUE(q.exec());
+    });
+}
+
+long RssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+TEST_F(CameraViewTest, OnlyTemplatesThatExistTakeMemory)
+{
+    // Eight detections of fifty templates each; detection 1 has templates 0 and 7.
+    SetValue(QStringLiteral("numFailDetect"), 1, QStringLiteral("4"));
+    SetValue(QStringLiteral("system8"), 1, QStringLiteral("8"));
+    SetValue(QStringLiteral("system2"), 2, QStringLiteral("50"));
+    for (int d = 1; d <= 8; ++d)
+        QDir(QStringLiteral("cammer1%1").arg(d)).removeRecursively();
+    QDir().mkpath("cammer11");
+    QImage grey(1920, 1080, QImage::Format_Indexed8);
+    QVector<QRgb> table(256);
+    for (int i = 0; i < 256; ++i)
+        table[i] = qRgb(i, i, i);
+    grey.setColorTable(table);
+    grey.fill(33);
+    ASSERT_TRUE(grey.save("cammer11/template0.bmp"));
+    ASSERT_TRUE(grey.save("cammer11/template7.bmp"));
+
+    const long before = RssKb();
+    new MoJuWizard(nullptr);
+    const long grown = RssKb() - before;
+    ASSERT_EQ(gTempNum, 50);
+    ASSERT_EQ(gDNum, 8);
+    CammerWidget* v = gpWin->m_CammerWidget[0];
+    ASSERT_TRUE(v->IsComplete());
+    // Every slot of 8 x 50 filled would be 800 MiB of 1920 x 1080 grey.
+    EXPECT_LT(grown, 300 * 1024) << "kB grown by the window";
+    for (int d = 0; d < 8; ++d)
+        for (int t = 0; t < 50; ++t) {
+            const bool there = t == 0 || (d == 0 && t == 7);
+            EXPECT_EQ(v->m_TempValid[d][t] != 0, there) << d << " " << t;
+            EXPECT_EQ(v->m_TempImage[d][t] != nullptr, there) << d << " " << t;
+        }
+    EXPECT_EQ(v->m_TempImage[0][7][4321], 33);
+    EXPECT_EQ(v->m_TempCount[0], 2);
+    EXPECT_EQ(v->m_TempCount[5], 1);
+
+    // A new template gets its buffer, once, black until written.
+    unsigned char* b = v->TempBuffer(3, 9);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b, v->m_TempImage[3][9]);
+    EXPECT_EQ(v->TempBuffer(3, 9), b);
+    EXPECT_EQ(b[gColorLen - 1], 0);
+    EXPECT_EQ(v->TempBuffer(3, 50), nullptr);
+    EXPECT_EQ(v->TempBuffer(8, 0), nullptr);
 }
 
 TEST_F(CameraViewTest, RestorMaskSkipsThePairedDetections)

@@ -1,6 +1,7 @@
 // Shared live frames in System V shared memory, read by the protocol test peer.
 #include "netrig.h"
 
+#include "core/geometry.h"
 #include "network/cnt_semaphore.h"
 #include "network/sharewriter.h"
 
@@ -237,4 +238,64 @@ TEST_F(Shares, TickStampsTheCanvasAsADirectTextDrawWould)
         }
     EXPECT_GT(inked, 500);   // the reference has text to compare with
     EXPECT_LE(worst, 2);
+}
+
+TEST_F(Shares, AClientConnectedBeforeTheScreenShareHearsOfItWhenItIsRegistered)
+{
+    gpWPara->m_CntNetVideoType = 1;
+    Start();
+    NetPeer peer;
+    ASSERT_TRUE(peer.connectTo(Port()));
+    ASSERT_TRUE(WaitFor([] { return gpNet->m_Connected.load(); }, 2000));
+    gpNet->CNT_SendMemoryInfo();   // the window's announcement: nothing registered yet
+    Pump(300);
+    EXPECT_TRUE(peer.frames().isEmpty());
+
+    gpNet->CNT_FirstInit();
+    ASSERT_TRUE(peer.waitFrames(1, 3000));
+    EXPECT_EQ(peer.frames().at(0).type, 9);
+    const QJsonArray a = peer.shares();
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a.at(0).toObject().value(QStringLiteral("width")).toInt(), gShowW & ~1);
+    EXPECT_EQ(a.at(0).toObject().value(QStringLiteral("height")).toInt(), gShowH & ~1);
+    // Still once per connection.
+    gpNet->CNT_SendMemoryInfo();
+    Pump(300);
+    EXPECT_EQ(peer.frames().size(), 1);
+}
+
+TEST_F(Shares, ADisconnectionWaitsForTheWriterBeforeItFreesASemaphore)
+{
+    gpWPara->m_CntNetVideoType = 2;
+    Start();
+    // Large shares keep the writer inside a semaphore for a while.
+    std::vector<std::vector<unsigned char>> canvases;
+    for (int c = 0; c < 8; ++c) {
+        canvases.push_back(Canvas(1920, 1080));
+        gpNet->CNT_AddUseMemory(c, 1920, 1080, canvases.back().data());
+    }
+    int caught = 0;
+    for (int round = 0; round < 20; ++round) {
+        NetPeer peer;
+        Connect(peer);
+        std::vector<ShareWriter::Item> items;
+        for (int c = 0; c < 8; ++c)
+            items.push_back({gpNet->m_VideoShares.value(c), canvases[c].data(), 1920 * 4, QImage()});
+        ASSERT_TRUE(gpNet->writer()->post(std::move(items), 1000));
+        // The moment the writer holds one, the client goes.
+        QElapsedTimer t;
+        t.start();
+        bool held = false;
+        while (!held && t.elapsed() < 2000)
+            for (int c = 0; c < 8 && !held; ++c)
+                held = gpNet->m_VideoShares.value(c).semaphore->value() == 0;
+        caught += held ? 1 : 0;
+        gpNet->SlotDisConnetced();
+        gpNet->writer()->drain();
+        for (int c = 0; c < 8; ++c)
+            ASSERT_EQ(gpNet->m_VideoShares.value(c).semaphore->value(), 1) << "round " << round << ", share " << c;
+        peer.close();
+        Pump(50);
+    }
+    EXPECT_GT(caught, 10);   // the race was really run
 }

@@ -64,7 +64,8 @@ protected:
             r = false;
         kept.assign(v->m_TempImage[0][0], v->m_TempImage[0][0] + gColorLen);
         for (int s = 0; s < gTempNum; ++s)
-            std::memset(v->m_TempImage[0][s], 0, static_cast<size_t>(gColorLen));
+            if (v->m_TempImage[0][s])
+                std::memset(v->m_TempImage[0][s], 0, static_cast<size_t>(gColorLen));
         Answer(QDialog::Accepted);
     }
     void TearDown() override
@@ -93,8 +94,11 @@ protected:
     {
         for (int s = 0; s < savedTempNum; ++s)
             v->m_TempValid[0][s] = 0;
-        for (int s : used)
+        // A slot in use has its buffer, as a loaded or added template has.
+        for (int s : used) {
+            ASSERT_NE(v->TempBuffer(0, s), nullptr);
             v->m_TempValid[0][s] = 1;
+        }
         v->m_TempCount[0] = static_cast<int>(used.size());
     }
     // Writes a template file with a modification time `minutesAgo` ago.

@@ -22,6 +22,7 @@
 #include "settings/customionamewidget.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
@@ -32,7 +33,9 @@
 #include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 KIT_WINDOW();
@@ -720,6 +723,45 @@ TEST_F(Update, AnythingButAVerifiedArchiveIsRefusedWithNothingCopied)
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("newupdate.tar.gz")));
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("newupdate.tar.gz.sig")));
         EXPECT_TRUE(Actions().isEmpty());
+        Prepare();
+    }
+}
+
+TEST_F(Update, ALargeArchiveIsCheckedWhileTheGuiThreadGoesOnAndATooLargeOneIsRefused)
+{
+    struct Case { const char* name; qint64 size; int told; };
+    const Case cases[] = {
+        {"large", 480LL * 1024 * 1024, 532},
+        {"too large", UpdatePackage::kMaxArchiveBytes + 1, 560},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(chosen);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(c.size));   // sparse: costs no disk
+        }
+        QTimer tick;
+        QElapsedTimer last;
+        qint64 worst = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] { worst = std::max(worst, last.restart()); });
+        tick.start(3);
+        asked.clear();
+        Answer({true});
+        QElapsedTimer t;
+        t.start();
+        last.start();
+        KitTest::Tap(s->m_BtnUpdateApp);
+        const qint64 took = t.elapsed();
+        worst = std::max(worst, last.elapsed());
+        tick.stop();
+        EXPECT_EQ(asked, (QStringList{"<file dialog>", Lan(323), Lan(c.told)}));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("newupdate.tar.gz")));
+        EXPECT_TRUE(Actions().isEmpty());
+        if (c.told == 532) {
+            // On the GUI thread the whole check was one pause.
+            EXPECT_LT(worst, took / 2) << "ms the GUI thread stood still in " << took << " ms";
+        }
         Prepare();
     }
 }
