@@ -8,9 +8,9 @@
 #include "engine/cameraglobals.h"
 #include "engine/engineglobals.h"
 #include "kit/warnbox.h"
-#include "platform/tickcount.h"
 #include "kit/colorbutton.h"
 #include "kit/kitglobals.h"
+#include "platform/tickcount.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
 #include "screens/indexbutton.h"
@@ -53,6 +53,16 @@ qint64 NowMs() { return static_cast<qint64>(GetTickCount()); }
 // How often a detection that waits for its frames looks again.
 constexpr int kFrameWaitStepMs = 5;
 
+// The longest time between frames of the views in `mask` (bit c = view c).
+int LongestFramePeriod(CammerWidget* const* views, int mask)
+{
+    int period = 0;
+    for (int c = 0; c < numCamera && c < 8; ++c)
+        if (mask & (1 << c))
+            period = std::max(period, views[c]->m_FramePeriodMs);
+    return period;
+}
+
 }  // namespace
 
 bool MoJuWizard::IsEvaluated(int c) const
@@ -82,7 +92,8 @@ void MoJuWizard::Run()
     }
 
     // 3. Frame hand-over: the newest frame of each view. The hardware
-    // trigger's time is that of the earliest frame it brought.
+    // trigger's time is that of the earliest frame it brought; it waits for
+    // the views that are evaluated.
     int trigViews = 0;
     for (int c = 0; c < numCamera; ++c)
         if (IsEvaluated(c))
@@ -205,13 +216,8 @@ void MoJuWizard::Run()
                         n = false;
                 m_ReCheckLeft[0] = m_ReCheckLeft[1] = 0;
                 // Evaluated at once, on pictures no older than two frame periods.
-                if (!m_DelayTimer[md]->isActive()) {
-                    int period = 0;
-                    for (int c = 0; c < numCamera; ++c)
-                        if (IsEvaluated(c))
-                            period = std::max(period, m_CammerWidget[c]->m_FramePeriodMs);
-                    ExpectFrames(md, NowMs() - 2 * period, 0);
-                }
+                if (md >= 0 && md < 8 && !m_DelayTimer[md]->isActive())
+                    ExpectFrames(md, NowMs() - 2 * LongestFramePeriod(m_CammerWidget, trigViews), 0);
                 TimerUp(md);
                 if (m_PageState == PageState::AlarmStop) {
                     if (Multi()) {
@@ -235,13 +241,8 @@ void MoJuWizard::Run()
         if (gpWPara->m_UseExternalTrigger) {
             const int got = m_TrigImage & trigViews;
             bool start = got == trigViews;
-            if (!start && got != 0) {
-                int period = 0;
-                for (int c = 0; c < numCamera; ++c)
-                    if (trigViews & (1 << c))
-                        period = std::max(period, m_CammerWidget[c]->m_FramePeriodMs);
-                start = NowMs() >= m_TrigFirstMs + 2 * period;
-            }
+            if (!start && got != 0)
+                start = NowMs() >= m_TrigFirstMs + 2 * LongestFramePeriod(m_CammerWidget, trigViews);
             if (start) {
                 m_TrigImage = 0;
                 m_SoftTrigInput = 0;
