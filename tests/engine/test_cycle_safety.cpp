@@ -192,15 +192,17 @@ TEST_F(CycleTest, AnIOBoardThatStopsAnsweringIsTold)
     for (const QString mode : {QStringLiteral("silent"), QStringLiteral("garbled")}) {
         SCOPED_TRACE(mode.toStdString());
         const int silent = Records().count(Lan(541)), back = Records().count(Lan(542));
+        // Watched on the screen: a reader polling the operation log would
+        // compete with the program's own writes to it.
         m_Board.Send(QStringLiteral("0 %1=1").arg(mode));
-        EXPECT_TRUE(WaitFor([&] { return Records().count(Lan(541)) == silent + 1; }, 8000));
-        EXPECT_TRUE(WarnShows(Lan(541)));
+        EXPECT_TRUE(WaitFor([&] { return WarnShows(Lan(541)); }, 8000));
         Pump(1500);
         EXPECT_EQ(Records().count(Lan(541)), silent + 1) << "told once";
         EXPECT_EQ(Records().count(Lan(542)), back);
         m_Board.Send(QStringLiteral("0 %1=0").arg(mode));
-        EXPECT_TRUE(WaitFor([&] { return Records().count(Lan(542)) == back + 1; }, 4000));
-        EXPECT_TRUE(WarnShows(Lan(542)));
+        EXPECT_TRUE(WaitFor([&] { return WarnShows(Lan(542)); }, 4000));
+        EXPECT_EQ(Records().count(Lan(542)), back + 1);
+        EXPECT_EQ(Records().count(Lan(541)), silent + 1);
         // And it is driven again.
         gpWPara->m_TrigInDelay[1] = 3;
         m_Board.Pulse(1);
