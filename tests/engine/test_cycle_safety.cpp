@@ -79,8 +79,10 @@ TEST_F(CycleTest, ACameraWithoutANewPictureHoldsTheClamp)
             << "page " << w->m_PageState << " word " << m_Board.Word();
         EXPECT_EQ(w->m_FrameCount[0], frames) << "no frame came in between";
         EXPECT_EQ(gisLost, 0) << "decided before the frame watchdog";
-        EXPECT_TRUE(m_Board.WaitBit(OutputIndex::ClampInterlock, 1, 2000));
-        EXPECT_TRUE(Bit(m_Board.Word(), OutputIndex::Alarm));
+        // The alarm follows the clamp of the cycle start; it comes with the
+        // decision, which keeps the clamp.
+        EXPECT_TRUE(m_Board.WaitBit(OutputIndex::Alarm, 1, 2000));
+        EXPECT_TRUE(Bit(m_Board.Word(), OutputIndex::ClampInterlock));
         EXPECT_TRUE(Records().contains(Lan(540).arg(1)));
         EXPECT_TRUE(WarnShows(Lan(540).arg(1)));
         EXPECT_FALSE(w->m_CammerWidget[0]->m_CameraOk);
