@@ -554,6 +554,9 @@ constexpr LanText kTexts[] = {
     {534, "WiFi名称或密码无效：名称为1至32个字节，密码为8至63个英文字母、数字或符号！",
      "Invalid wifi name or password: \r\n name 1 to 32 bytes, password \r\n 8 to 63 ASCII characters!"},
     {535, "端口无效，请输入1至65535！", "Invalid port, \r\n please enter 1 to 65535!"},
+    {540, "%1号相机没有新图像", "Camera %1 gave no new picture"},
+    {541, "I/O板无应答", "The I/O board does not answer"},
+    {542, "I/O板已恢复应答", "The I/O board answers again"},
     {560, "更新文件过大（超过512 MB），程序未更新！", "The update file is too large \r\n (over 512 MB), the program \r\n was not updated!"},
 };
 

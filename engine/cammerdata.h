@@ -59,6 +59,12 @@ public:
     unsigned char* m_IspBuffer = nullptr;
     unsigned char* m_GrayFrame = nullptr;        // colour mode only, gImageLen
     unsigned char* m_ColorBuffer = nullptr;      // colour mode only
+    // Monotonic milliseconds at which the frame in m_CaptureFrame arrived
+    // (under pMutex, with the frame) and the one in m_WorkFrame; the time
+    // between frames as the cycle last saw it.
+    qint64 m_CaptureMs = 0;
+    qint64 m_WorkMs = 0;
+    int m_FramePeriodMs = 100;
 
     // Templates per detection: gTempNum slots in frame format and their flags.
     // A slot's buffer is made when its template exists (a valid flag always

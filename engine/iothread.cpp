@@ -5,14 +5,18 @@
 #include "engine/framescanner.h"
 #include "platform/serial/posix_qextserialport.h"
 #include "platform/sysaction.h"
+#include "platform/tickcount.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QWaitCondition>
 
+#include <atomic>
+
 namespace {
 constexpr int kBufferSize = 1024;
 constexpr unsigned long kPollMs = 5;
+std::atomic<qint64> gLastAnswerMs{0};
 // Never destroyed: the poll thread runs until the process is gone.
 QWaitCondition& OutputsWanted()
 {
@@ -24,6 +28,11 @@ QWaitCondition& OutputsWanted()
 void IOWakeForOutputs()
 {
     OutputsWanted().wakeAll();
+}
+
+qint64 IOLastAnswerMs()
+{
+    return gLastAnswerMs.load();
 }
 
 QString ComDeviceName(int setting)
@@ -70,6 +79,7 @@ void IOThread::run()
     unsigned char sData[kBufferSize];
     int sLen = 0;
     unsigned char sDataB[kBufferSize];
+    gLastAnswerMs = static_cast<qint64>(GetTickCount());
 
     while (!isInterruptionRequested()) {
         int out;
@@ -87,6 +97,7 @@ void IOThread::run()
 
         const StatusScan scan = ScanStatusFrames(sData, &sLen, out);
         if (scan.frames > 0) {
+            gLastAnswerMs = static_cast<qint64>(GetTickCount());
             QMutexLocker lock(pMutexIO);
             gDataIn = scan.inputs;
         }

@@ -16,6 +16,10 @@ protected:
 // Called after gDataOut changed: the poll thread's pause ends early.
 void IOWakeForOutputs();
 
+// Monotonic milliseconds at which the board last sent a valid status frame
+// (before the first one: when the poll thread started; 0 before that).
+qint64 IOLastAnswerMs();
+
 // "/dev/ttyS%1" of a serial-port setting (0 COM1, 1 COM3, ... 6 COM8).
 QString ComDeviceName(int setting);
 

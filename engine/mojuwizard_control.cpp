@@ -7,9 +7,11 @@
 #include "engine/cameraglobals.h"
 #include "engine/cammerrecongnize.h"
 #include "engine/engineglobals.h"
+#include "engine/iothread.h"
 #include "kit/choosebox.h"
 #include "kit/colorbutton.h"
 #include "kit/kitglobals.h"
+#include "platform/tickcount.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
 #include "screens/indexbutton.h"
@@ -23,6 +25,9 @@
 namespace {
 
 bool Pulse() { return gpWPara->m_OkNgPulse != 0; }
+
+// No valid status frame for this long: the board is not answering.
+constexpr qint64 kBoardSilentMs = 3000;
 
 bool SideBarVisible()
 {
@@ -276,4 +281,20 @@ void MoJuWizard::SlotFPS()
         m_LastFrameCount[c] = n;
         m_FPS[c] = n - p;
     }
+    WatchBoard();
+}
+
+void MoJuWizard::WatchBoard()
+{
+    // Without a board nothing interlocks the machine, and nothing on the
+    // screen would show it. Off the device without a port named there is
+    // no board to wait for.
+    const qint64 last = IOLastAnswerMs();
+    if (last == 0 || ComPortName().isEmpty())
+        return;
+    const bool silent = static_cast<qint64>(GetTickCount()) - last > kBoardSilentMs;
+    if (silent == m_BoardSilent)
+        return;
+    m_BoardSilent = silent;
+    Notice(Lan(silent ? 541 : 542));
 }

@@ -10,6 +10,7 @@
 #include "kit/warnbox.h"
 #include "kit/colorbutton.h"
 #include "kit/kitglobals.h"
+#include "platform/tickcount.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
 #include "screens/indexbutton.h"
@@ -21,6 +22,7 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 #include <opencv2/core.hpp>
@@ -45,6 +47,21 @@ bool Multi()
 
 void Assert(int i) { gpControlIO->IOSetOut(i, 1); }
 void Publish() { gpControlIO->IOFlashOut(); }
+
+qint64 NowMs() { return static_cast<qint64>(GetTickCount()); }
+
+// How often a detection that waits for its frames looks again.
+constexpr int kFrameWaitStepMs = 5;
+
+// The longest time between frames of the views in `mask` (bit c = view c).
+int LongestFramePeriod(CammerWidget* const* views, int mask)
+{
+    int period = 0;
+    for (int c = 0; c < numCamera && c < 8; ++c)
+        if (mask & (1 << c))
+            period = std::max(period, views[c]->m_FramePeriodMs);
+    return period;
+}
 
 }  // namespace
 
@@ -74,31 +91,23 @@ void MoJuWizard::Run()
         return;
     }
 
-    // 3. Frame hand-over: the newest frame of each view.
+    // 3. Frame hand-over: the newest frame of each view. The hardware
+    // trigger's time is that of the earliest frame it brought; it waits for
+    // the views that are evaluated.
+    int trigViews = 0;
+    for (int c = 0; c < numCamera; ++c)
+        if (IsEvaluated(c))
+            trigViews |= 1 << c;
     bool newFrame[8] = {};
     for (int j = 0; j < numCamera; ++j) {
-        CammerWidget* v = m_CammerWidget[j];
-        const int slot = v->m_CamIndex;
-        bool fill;
-        {
-            QMutexLocker lock(pMutex);
-            fill = isImageFill[slot];
-        }
-        if (!fill)
+        if (!TakeFrame(j))
             continue;
-        unsigned char* work = v->IsComplete() ? v->m_WorkFrame : v->m_ShowFrame;
-        {
-            QMutexLocker lock(pMutex);
-            std::memcpy(work, v->m_CaptureFrame, static_cast<size_t>(gColorLen));
-            isImageFill[slot] = false;
-        }
-        // The first gImageLen bytes, as unsigned bytes (a quarter of a colour frame).
-        v->m_Brightness = gImageLen > 0
-                              ? static_cast<int>(cv::sum(cv::Mat(1, gImageLen, CV_8UC1, work))[0] / gImageLen)
-                              : 0;
-        if (gpWPara->m_UseExternalTrigger)
+        if (gpWPara->m_UseExternalTrigger) {
+            const qint64 at = m_CammerWidget[j]->m_WorkMs;
+            if (trigViews & (1 << j))
+                m_TrigFirstMs = (m_TrigImage & trigViews) == 0 ? at : std::min(m_TrigFirstMs, at);
             m_TrigImage |= 1 << j;
-        m_FrameCount[j] += 1;
+        }
         newFrame[j] = true;
     }
 
@@ -165,6 +174,8 @@ void MoJuWizard::Run()
                     }
                 }
                 m_SafeDoorDetect = 1;
+                if (!m_DelayTimer[1]->isActive())
+                    ExpectFrames(1, NowMs(), 0);
                 TimerUp(1);
                 m_SafeDoorDetect = 0;
                 if (m_DetectState == DetectState::Stopped) {
@@ -179,8 +190,10 @@ void MoJuWizard::Run()
         bool busy = false;
         for (int d = 0; d < gDNum && d < 8; ++d)
             busy = busy || m_DelayTimer[d]->isActive();
-        if (busy)
+        if (busy) {
             m_SoftTrigInput = -1;
+            m_TrigRefMs = 0;
+        }
 
         if (m_ManualTrigDetect != gDNum) {
             const int md = m_ManualTrigDetect;
@@ -202,6 +215,9 @@ void MoJuWizard::Run()
                     for (bool& n : m_NGOut)
                         n = false;
                 m_ReCheckLeft[0] = m_ReCheckLeft[1] = 0;
+                // Evaluated at once, on pictures no older than two frame periods.
+                if (md >= 0 && md < 8 && !m_DelayTimer[md]->isActive())
+                    ExpectFrames(md, NowMs() - 2 * LongestFramePeriod(m_CammerWidget, trigViews), 0);
                 TimerUp(md);
                 if (m_PageState == PageState::AlarmStop) {
                     if (Multi()) {
@@ -218,12 +234,20 @@ void MoJuWizard::Run()
             }
         }
 
-        // Hardware trigger: every view delivered a frame since the last start.
+        // Hardware trigger: every view whose camera opened delivered a frame
+        // since the last start. A camera that misses the trigger does not
+        // hold the cycle back longer than two frame periods: it starts, and
+        // that camera has no picture for it.
         if (gpWPara->m_UseExternalTrigger) {
-            const int all = numCamera > 0 ? (1 << numCamera) - 1 : 0;
-            if ((m_TrigImage & all) == all) {
+            const int got = m_TrigImage & trigViews;
+            bool start = got == trigViews;
+            if (!start && got != 0)
+                start = NowMs() >= m_TrigFirstMs + 2 * LongestFramePeriod(m_CammerWidget, trigViews);
+            if (start) {
                 m_TrigImage = 0;
                 m_SoftTrigInput = 0;
+                m_TrigRefMs = got != 0 ? m_TrigFirstMs : NowMs();
+                m_TrigFirstMs = 0;
             }
         }
         if (busy)
@@ -249,6 +273,9 @@ void MoJuWizard::Run()
                 break;
         }
     }();
+    // A trigger's time serves only the cycle start it asked for.
+    if (m_SoftTrigInput != 0)
+        m_TrigRefMs = 0;
 
     // 9. Refresh.
     const bool live = gSource == ImageSource::Live || gSource == ImageSource::None;
@@ -264,6 +291,71 @@ void MoJuWizard::Run()
     if (m_IOStatusWidget)
         m_IOStatusWidget->update();
     m_RunTimer->start(3);
+}
+
+bool MoJuWizard::TakeFrame(int j)
+{
+    CammerWidget* v = m_CammerWidget[j];
+    const int slot = v->m_CamIndex;
+    bool fill;
+    {
+        QMutexLocker lock(pMutex);
+        fill = isImageFill[slot];
+    }
+    if (!fill)
+        return false;
+    unsigned char* work = v->IsComplete() ? v->m_WorkFrame : v->m_ShowFrame;
+    qint64 at;
+    {
+        QMutexLocker lock(pMutex);
+        std::memcpy(work, v->m_CaptureFrame, static_cast<size_t>(gColorLen));
+        isImageFill[slot] = false;
+        at = v->m_CaptureMs;
+    }
+    // The time between frames, smoothed; pauses of a second or more (a
+    // trigger, a stall) say nothing of the camera's rate.
+    const qint64 gap = at - v->m_WorkMs;
+    if (v->m_WorkMs > 0 && gap > 0 && gap < 1000)
+        v->m_FramePeriodMs = static_cast<int>((3 * v->m_FramePeriodMs + gap + 2) / 4);
+    v->m_WorkMs = at;
+    // The first gImageLen bytes, as unsigned bytes (a quarter of a colour frame).
+    v->m_Brightness = gImageLen > 0
+                          ? static_cast<int>(cv::sum(cv::Mat(1, gImageLen, CV_8UC1, work))[0] / gImageLen)
+                          : 0;
+    m_FrameCount[j] += 1;
+    return true;
+}
+
+void MoJuWizard::ExpectFrames(int d, qint64 since, int waitMs)
+{
+    if (d < 0 || d >= 8)
+        return;
+    m_FreshSince[d] = since;
+    m_FreshWaitMs[d] = waitMs;
+    m_NoPictureTold[d] = 0;
+    m_WaitDoor[d] = false;
+}
+
+bool MoJuWizard::FramesReady(int d)
+{
+    // Without cameras the views hold demonstration frames: nothing to wait for.
+    if (gCameraID == CameraKind::None || d < 0 || d >= 8)
+        return true;
+    const qint64 now = NowMs();
+    bool ready = true;
+    for (int c = 0; c < numCamera; ++c) {
+        if (!IsEvaluated(c))
+            continue;
+        CammerWidget* v = m_CammerWidget[c];
+        // A frame may wait in the capture buffer while the tick is held up.
+        if (v->m_WorkMs < m_FreshSince[d])
+            TakeFrame(c);
+        if (v->m_WorkMs >= m_FreshSince[d])
+            continue;
+        if (now < m_FreshSince[d] + std::max(m_FreshWaitMs[d], 2 * v->m_FramePeriodMs))
+            ready = false;
+    }
+    return ready;
 }
 
 void MoJuWizard::StoppedInputs()
@@ -457,6 +549,9 @@ bool MoJuWizard::Dispatch(int j, bool newFrame[8])
             m_LastDelay = delay;
         else
             m_LastDelay = gpWPara->m_EnableProdDetect ? m_LastDelay + delay : delay;
+        // Started by the hardware trigger: its frames are the ones to evaluate.
+        const qint64 since = j == 0 && m_TrigRefMs > 0 ? m_TrigRefMs : NowMs();
+        ExpectFrames(d, since, delay != 0 ? m_LastDelay * 100 : 0);
 
         if (delay != 0) {
             m_DelayLeft[d] = static_cast<float>(m_LastDelay) / 10.0f;
@@ -489,6 +584,15 @@ void MoJuWizard::TimerCheckInput8() { m_CheckInputTimer[8]->stop(); CheckInput(8
 void MoJuWizard::CheckInput(int j)
 {
     m_InputConfirmed[j] = gpControlIO->IOState(0, j) != 0;
+}
+
+void MoJuWizard::Notice(const QString& text)
+{
+    InsertRecord(text);
+    if (gpWarnBox) {
+        gpWarnBox->setText(text);
+        gpWarnBox->show();
+    }
 }
 
 void MoJuWizard::InCheck()
@@ -527,9 +631,23 @@ void MoJuWizard::TimerUp(int d)
             m_CammerWidget[c]->update(x, y, w, h);
         return;
     }
+    // Only frames from after the start count: a detection without delay
+    // waits for them; once the wait is over a camera without one fails.
+    if (!FramesReady(d)) {
+        m_WaitDoor[d] = m_WaitDoor[d] || m_SafeDoorDetect != 0;
+        if (!m_DelayTimer[d]->isActive() || m_DelayTimer[d]->interval() != kFrameWaitStepMs)
+            m_DelayTimer[d]->start(kFrameWaitStepMs);
+        return;
+    }
     m_DelayTimer[d]->stop();
+    const int door = m_SafeDoorDetect;
+    if (m_WaitDoor[d]) {
+        m_WaitDoor[d] = false;
+        m_SafeDoorDetect = 1;
+    }
     RunDetection(d);
     CheckNG();
+    m_SafeDoorDetect = door;
 
     if (m_PageState != PageState::AlarmStop && d == b && m_ReCheckPending == 0 && gpWPara->m_TemplateAutoUpdate
         && gpWPara->m_SystemFunction == SystemFunction::AutoParts) {

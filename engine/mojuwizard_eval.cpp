@@ -4,6 +4,7 @@
 // one detection on every camera, the cameras recognised side by side.
 
 #include "core/coreglobals.h"
+#include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/cammerrecongnize.h"
 #include "engine/engineglobals.h"
@@ -50,7 +51,8 @@ void MoJuWizard::RunAlgorithm(int c, int d)
     int slot = 0, k = 0;
     if (!EvalBegin(c, d, slot, k))
         return;
-    Recognise(m_CammerWidget[c], slot);
+    if (!m_NoPicture[c])
+        Recognise(m_CammerWidget[c], slot);
     EvalEnd(c, slot, k);
 }
 
@@ -81,8 +83,10 @@ void MoJuWizard::RunDetection(int d)
     };
     QSemaphore done;
     int posted = 0, own = -1;
+    bool recognised[8] = {};
     for (int c = 0; c < numCamera && c < 8; ++c) {
-        if (!run[c])
+        recognised[c] = run[c] && !m_NoPicture[c];
+        if (!recognised[c])
             continue;
         m_CammerWidget[c]->m_Recong->SetDeferred(true);
         if (own < 0) {
@@ -99,12 +103,13 @@ void MoJuWizard::RunDetection(int d)
         recognise(own);
     done.acquire(posted);
     for (int c = 0; c < numCamera && c < 8; ++c)
-        if (run[c])
+        if (recognised[c])
             m_CammerWidget[c]->m_Recong->SetDeferred(false);
     for (int c = 0; c < numCamera && c < 8; ++c) {
         if (!run[c])
             continue;
-        m_CammerWidget[c]->m_Recong->Flush();
+        if (recognised[c])
+            m_CammerWidget[c]->m_Recong->Flush();
         if (failed[c])
             std::rethrow_exception(failed[c]);
         EvalEnd(c, slot[c], kind[c]);
@@ -125,6 +130,7 @@ bool MoJuWizard::EvalBegin(int c, int d, int& slot, int& k)
     k = twoSided ? slot % 2 : slot;
     m_CurDetect = slot;
     m_CamMask[k] &= ~(1 << c);
+    m_NoPicture[c] = false;
 
     // A bare view, or a view whose camera never opened, only leaves the mask.
     if (!IsEvaluated(c))
@@ -173,6 +179,22 @@ bool MoJuWizard::EvalBegin(int c, int d, int& slot, int& k)
         if (live)
             v->update();
         return false;
+    }
+
+    // A camera without a frame from after the start of the detection fails
+    // on it: its old frame may show a mould that has changed since.
+    const int i = twoSided ? slot % 2 : slot;
+    if (gCameraID != CameraKind::None && i < 8 && v->m_WorkMs < m_FreshSince[i]) {
+        m_NoPicture[c] = true;
+        std::memcpy(v->m_CorrectedFrame, v->m_WorkFrame, static_cast<size_t>(gColorLen));
+        std::memcpy(v->m_ShowFrame, v->m_WorkFrame, static_cast<size_t>(gColorLen));
+        v->m_CameraOk = false;
+        for (int r = 0; r < v->m_LiveSet->m_RoiCount[slot] && r < kMaxRoi; ++r)
+            v->m_RoiOk[slot][r] = false;
+        if (!(m_NoPictureTold[i] & (1 << c))) {
+            m_NoPictureTold[i] |= 1 << c;
+            Notice(Lan(540).arg(c + 1));
+        }
     }
     return true;
 }

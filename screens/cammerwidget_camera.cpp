@@ -7,6 +7,7 @@
 #include "engine/cameraglobals.h"
 #include "engine/camerathread.h"
 #include "engine/engineglobals.h"
+#include "platform/tickcount.h"
 #include "platform/vision/colorconv.h"
 #include "screens/mojuwizard.h"
 
@@ -391,6 +392,7 @@ void CammerWidget::CapturePass()
             Gray2RGBA(m_CaptureFrame, m_IspBuffer, gImageW, gImageH);
         else
             std::memcpy(m_CaptureFrame, m_IspBuffer, n);
+        m_CaptureMs = static_cast<qint64>(GetTickCount());
         isImageFill[slot] = true;
         return;
     }
@@ -413,6 +415,7 @@ void CammerWidget::CapturePass()
                 std::memcpy(m_CaptureFrame, m_ColorBuffer, static_cast<size_t>(gColorLen));
             else
                 std::memcpy(m_CaptureFrame, m_IspBuffer, static_cast<size_t>(gImageLen));
+            m_CaptureMs = static_cast<qint64>(GetTickCount());
             isImageFill[slot] = true;
         }
         CameraReleaseImageBuffer(m_MindCam, m_MindRaw);
@@ -442,6 +445,7 @@ void CammerWidget::CapturePass()
         } else {
             std::memcpy(m_CaptureFrame, picture.data, static_cast<size_t>(gImageLen));
         }
+        m_CaptureMs = static_cast<qint64>(GetTickCount());
         isImageFill[slot] = true;
         return;
     }
@@ -474,6 +478,7 @@ void CammerWidget::ImageCallBack(unsigned char* data, MvsFrameInfo* info, void* 
     } else {
         std::memcpy(view->m_CaptureFrame, data, static_cast<size_t>(gImageLen));
     }
+    view->m_CaptureMs = static_cast<qint64>(GetTickCount());
     isImageFill[view->m_CamIndex] = true;
 }
 

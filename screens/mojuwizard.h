@@ -133,6 +133,15 @@ public:
     bool m_CammerEval[8] = {};        // the view takes part in evaluations and the frame watchdog
     bool m_DoorReCheckWaiting = false;   // a door re-detection waits for the open box
     int m_ModalDepth = 0;             // release actions and commits in progress
+    // A detection evaluates only frames that arrived after the edge or trigger
+    // that started it. Per detection as dispatched: frames from before
+    // m_FreshSince are stale, and it waits for fresh ones until m_FreshWaitMs
+    // after it; bit c of m_NoPictureTold: camera c's missing picture was told.
+    qint64 m_FreshSince[8] = {};
+    int m_FreshWaitMs[8] = {};
+    int m_NoPictureTold[8] = {};
+    bool m_NoPicture[8] = {};         // per view: evaluated without a picture of its own
+    bool m_BoardSilent = false;       // the I/O board's silence was told
 
 public slots:
     // Operation log and counters.
@@ -218,6 +227,8 @@ public slots:
     void OutTimerNotAllowClose();
     void OutTimerNotAllowThimble();
     void SlotFPS();
+    // Tells when the I/O board stops and starts answering again (each second).
+    void WatchBoard();
 
     // Pages, access and layout (screens/mojuwizard_pages.cpp).
     int CheckPassword();
@@ -293,6 +304,18 @@ private:
     // view c is not recognised (bare, or resampling).
     bool EvalBegin(int c, int d, int& slot, int& k);
     void EvalEnd(int c, int slot, int k);
+    // The frame hand-over of view j: false when no new frame waited.
+    bool TakeFrame(int j);
+    // Detection d (as dispatched) needs frames that arrive from `since` on,
+    // waiting for them at least `waitMs` (its delay) or two frame periods.
+    void ExpectFrames(int d, qint64 since, int waitMs);
+    // Every view evaluated for d holds a fresh frame, or its wait is over.
+    bool FramesReady(int d);
+    // Writes `text` to the operation log and shows it without waiting.
+    void Notice(const QString& text);
+    bool m_WaitDoor[8] = {};          // the safety door started the wait of d
+    qint64 m_TrigFirstMs = 0;         // first trigger frame since the last start
+    qint64 m_TrigRefMs = 0;           // the trigger of the cycle being started
     int m_LastDelay = 0;
     int m_TickCount = 0;
     int m_TrigImage = 0;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -12,7 +13,9 @@ namespace {
 // Entries below kLanEntries that are deliberately left without text.
 bool IsUnlisted(int e)
 {
-    return e == 153 || e == 321 || e == 322 || (e >= 533 && e != 534 && e != 535 && e != 560);
+    // Entries from 533 on that carry a text.
+    static const std::set<int> kListed{534, 535, 540, 541, 542, 560};
+    return e == 153 || e == 321 || e == 322 || (e >= 533 && !kListed.count(e));
 }
 
 std::string U8(const QString& s) { return s.toStdString(); }
@@ -68,6 +71,9 @@ TEST(LanStr, EnglishTextsAreVerbatim)
         {532, "The update file failed its check, \r\n the program was not updated!"},
         {534, "Invalid wifi name or password: \r\n name 1 to 32 bytes, password \r\n 8 to 63 ASCII characters!"},
         {535, "Invalid port, \r\n please enter 1 to 65535!"},
+        {540, "Camera %1 gave no new picture"},
+        {541, "The I/O board does not answer"},
+        {542, "The I/O board answers again"},
         {560, "The update file is too large \r\n (over 512 MB), the program \r\n was not updated!"},
     };
     for (const Case& c : cases)
@@ -91,6 +97,9 @@ TEST(LanStr, ChineseTextsOthersBuildOn)
         {360, "相机个数已变化，请检查连线！\n是否清除相机SN码？"},
         {404, "   开模终"},
         {511, "%1重检"},
+        {540, "%1号相机没有新图像"},
+        {541, "I/O板无应答"},
+        {542, "I/O板已恢复应答"},
         {560, "更新文件过大（超过512 MB），程序未更新！"},
     };
     for (const Case& c : cases)

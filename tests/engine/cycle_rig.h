@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMutexLocker>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -104,6 +105,12 @@ public:
         m_Sim.write(QStringLiteral("0 in%1=%2\n").arg(n).arg(level).toLatin1());
         m_Sim.waitForBytesWritten(1000);
     }
+    // A script line for the simulator, at once ("0 silent=1").
+    void Send(const QString& line)
+    {
+        m_Sim.write(line.toLatin1() + '\n');
+        m_Sim.waitForBytesWritten(1000);
+    }
     // A rising edge that stays long enough for the program's polls.
     void Pulse(int n, int ms = 150)
     {
@@ -143,6 +150,18 @@ public:
     QString m_Log;
     QProcess m_Sim;
 };
+
+// Whether output `output` is on in a board word (none before any frame).
+inline bool Bit(int word, int output) { return word >= 0 && ((word >> output) & 1); }
+
+// Simulator time of the first frame after `from` with output `o` at `level`.
+inline double FirstAt(const std::vector<OutFrame>& f, double from, int o, int level)
+{
+    for (const OutFrame& x : f)
+        if (x.t >= from && ((x.word >> o) & 1) == level)
+            return x.t;
+    return -1;
+}
 
 // The board of this test program: its port stays open from the first window
 // to the last, as the I/O thread does.
@@ -218,7 +237,10 @@ protected:
     }
 
     // Builds the window with `cams` cameras, templates from the clean picture.
-    void Start(int cams = 1)
+    // A `bare` slot keeps its camera folder but is stored for a camera that is
+    // not there, so its view stays bare inside the camera count. No camera:
+    // the no-camera kind with its demonstration frames.
+    void Start(int cams = 1, int bare = -1)
     {
         ASSERT_FALSE(m_Board.m_Port.isEmpty());
         for (int n = 1; n <= 10; ++n)
@@ -227,7 +249,17 @@ protected:
         QDir(m_Root).removeRecursively();
         for (int k = 0; k < cams; ++k)
             Camera(k, false);
-        qputenv("MOULD_CAMERAS", QByteArray("mvs:") + m_Root.toLocal8Bit());
+        if (bare >= 0)
+            for (int k = 0; k < 8; ++k)
+                TestEnv::queryRows(QStringLiteral("SN.db"), QStringLiteral("UPDATE sysparam SET value = '%1' WHERE name = 'serialNB%2'")
+                                                                .arg(k >= cams ? QStringLiteral("0")
+                                                                     : k == bare ? QStringLiteral("NOSUCHCAMERA")
+                                                                                 : QStringLiteral("SIMCYCLE%1").arg(k))
+                                                                .arg(k));
+        if (cams > 0)
+            qputenv("MOULD_CAMERAS", QByteArray("mvs:") + m_Root.toLocal8Bit());
+        else
+            qunsetenv("MOULD_CAMERAS");
         const QImage t = ToGreyIndexed8(Picture(false));
         for (int c = 1; c <= cams; ++c)
             for (int d = 1; d <= 8; ++d) {
@@ -236,10 +268,17 @@ protected:
                     QFile::remove(QStringLiteral("cammer%1%2/template%3.bmp").arg(c).arg(d).arg(s));
                 ASSERT_TRUE(t.save(QStringLiteral("cammer%1%2/template0.bmp").arg(c).arg(d)));
             }
+        {
+            // A frame the last window's cameras left is none of this one's.
+            QMutexLocker lock(pMutex);
+            for (bool& f : isImageFill)
+                f = false;
+        }
         new MoJuWizard(nullptr);
         ASSERT_NE(gpWin, nullptr);
-        ASSERT_EQ(numCamera, cams);
-        ASSERT_EQ(gImageW, kW);
+        ASSERT_EQ(numCamera, cams > 0 ? cams : 2);
+        if (cams > 0)
+            ASSERT_EQ(gImageW, kW);
         w = gpWin;
         WizardPara& p = *gpWPara;
         for (int i = 0; i < 9; ++i) {
@@ -273,6 +312,8 @@ protected:
             p.m_TrigInDelay[d] = 0;
         Mode(SystemFunction::Standard, false);
         // Let the outputs of the start settle and the frames flow.
+        if (cams == 0)
+            return;
         ASSERT_TRUE(WaitFor([] { return gpWin->m_FrameCount[0] > 3; }, 10000))
             << "run timer " << w->m_RunTimer->isActive() << " lost " << gisLost << " fill " << isImageFill[0]
             << " page " << w->m_PageState << " state " << w->m_DetectState << " word " << m_Board.Word();
@@ -291,7 +332,8 @@ protected:
         w->m_SeqDetect = f == SystemFunction::MultiDetect ? gDNum - 1 : 0;
         for (int c = 0; c < numCamera; ++c)
             for (int d = 0; d < gDNum; ++d)
-                Region(c, d);
+                if (w->m_CammerWidget[c]->IsComplete())
+                    Region(c, d);
     }
 
     void Region(int c, int d)

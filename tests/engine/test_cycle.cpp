@@ -9,21 +9,6 @@
 
 using namespace cycle;
 
-namespace {
-
-bool Bit(int word, int output) { return word >= 0 && ((word >> output) & 1); }
-
-// Simulator time of the first frame after `from` with output `o` at `level`.
-double FirstAt(const std::vector<OutFrame>& f, double from, int o, int level)
-{
-    for (const OutFrame& x : f)
-        if (x.t >= from && ((x.word >> o) & 1) == level)
-            return x.t;
-    return -1;
-}
-
-}  // namespace
-
 TEST_F(CycleTest, StandardOkCycleCountsDownBothDelaysAndReleasesEjectorThenClamp)
 {
     Start();

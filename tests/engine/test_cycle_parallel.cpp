@@ -12,8 +12,6 @@ using namespace cycle;
 
 namespace {
 
-bool Bit(int word, int output) { return ((word >> output) & 1) != 0; }
-
 // Everything one evaluation of detection 1 leaves behind.
 struct Outcome {
     std::vector<QByteArray> corrected, shown, recentNg;

@@ -7,8 +7,10 @@
 // simulated inputs and the outputs last received; a set-outputs frame
 // (5F 01 lo hi sum F5) changes the outputs. SCRIPT plays input changes, one per
 // line "<seconds> in<N>=<0|1>" (N = physical input 1..10; seconds from the
-// start); "repeat <seconds>" replays the whole script with that period; '#'
-// starts a comment. SCRIPT "-" reads such lines from stdin as they come, a
+// start); "<seconds> silent=<0|1>" stops and resumes the answers (a board
+// unplugged), "<seconds> garbled=<0|1>" sends them with a wrong checksum (a
+// board miswired or at another speed); "repeat <seconds>" replays the whole
+// script with that period; '#' starts a comment. SCRIPT "-" reads such lines from stdin as they come, a
 // time already past taking effect at once. Every frame is logged as one line
 // "<seconds> <rx|tx> <hex bytes>" to FILE, or stderr. Ends on SIGTERM or
 // SIGINT, or after --duration.
@@ -36,10 +38,14 @@ void OnSignal(int)
     gStop = 1;
 }
 
+// What an event changes: an input bit, or how the board answers.
+enum class What { Input, Silent, Garbled };
+
 struct Event {
     double at;
     int bit;
     int level;
+    What what = What::Input;
 };
 
 double Now(const timespec& start)
@@ -87,11 +93,19 @@ bool ParseLine(const std::string& raw, std::vector<Event>* events, double* repea
     double at = 0;
     int n = 0;
     int level = 0;
+    char mode[16] = {};
+    if (std::sscanf(line.c_str(), "%lf %15[a-z]=%d %c", &at, mode, &level, &tail) == 3
+        && (std::strcmp(mode, "silent") == 0 || std::strcmp(mode, "garbled") == 0)) {
+        if (at < 0 || (level != 0 && level != 1))
+            return false;
+        events->push_back({at, 0, level, mode[0] == 's' ? What::Silent : What::Garbled});
+        return true;
+    }
     if (std::sscanf(line.c_str(), "%lf in%d=%d %c", &at, &n, &level, &tail) != 3)
         return false;
     if (at < 0 || n < 1 || n > 10 || (level != 0 && level != 1))
         return false;
-    events->push_back({at, n - 1, level});
+    events->push_back({at, n - 1, level, What::Input});
     return true;
 }
 
@@ -217,6 +231,16 @@ int main(int argc, char** argv)
 
     int inputs = 0;
     int outputs = 0;
+    bool silent = false;
+    bool garbled = false;
+    const auto apply = [&](const Event& e) {
+        if (e.what == What::Silent)
+            silent = e.level != 0;
+        else if (e.what == What::Garbled)
+            garbled = e.level != 0;
+        else
+            inputs = (inputs & ~(1 << e.bit)) | (e.level << e.bit);
+    };
     size_t next = 0;        // next scripted event
     double offset = 0;      // start of the current repetition
     std::vector<unsigned char> rx;
@@ -240,13 +264,11 @@ int main(int argc, char** argv)
             }
             if (events[next].at + offset > t)
                 break;
-            const Event& e = events[next++];
-            inputs = (inputs & ~(1 << e.bit)) | (e.level << e.bit);
+            apply(events[next++]);
         }
 
         while (liveNext < live.size() && live[liveNext].at <= t) {
-            const Event& e = live[liveNext++];
-            inputs = (inputs & ~(1 << e.bit)) | (e.level << e.bit);
+            apply(live[liveNext++]);
         }
 
         pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
@@ -304,12 +326,12 @@ int main(int argc, char** argv)
             const int value = f[2] | f[3] << 8;
             if (f[1] == 1) {
                 outputs = value & 0x3FF;
-            } else if (f[1] == 2) {
+            } else if (f[1] == 2 && !silent) {
                 unsigned char s[8] = {0x5F, 0x00,
                                       static_cast<unsigned char>(inputs & 0xFF), static_cast<unsigned char>((inputs >> 8) & 3),
                                       static_cast<unsigned char>(outputs & 0xFF), static_cast<unsigned char>((outputs >> 8) & 3),
                                       0, 0xF5};
-                s[6] = Sum(s, 6);
+                s[6] = static_cast<unsigned char>(Sum(s, 6) ^ (garbled ? 0x5A : 0));
                 if (write(master, s, sizeof s) == static_cast<ssize_t>(sizeof s))
                     log.Frame(now, "tx", s, 8);
             }
