@@ -554,6 +554,11 @@ constexpr LanText kTexts[] = {
     {534, "WiFi名称或密码无效：名称为1至32个字节，密码为8至63个英文字母、数字或符号！",
      "Invalid wifi name or password: \r\n name 1 to 32 bytes, password \r\n 8 to 63 ASCII characters!"},
     {535, "端口无效，请输入1至65535！", "Invalid port, \r\n please enter 1 to 65535!"},
+    {550, "参数文件无法读取，所有检测判为NG，\r\n 直到参数文件可以读取！",
+     "The parameter file cannot be read: \r\n every detection fails \r\n until it can be read!"},
+    {551, "参数文件已重新读取，检测按其设置运行", "The parameter file has been read again: \r\n detection runs with its settings"},
+    {552, "参数保存失败，设置未生效，\r\n 请再次确认！", "The settings could not be saved \r\n and are not in force, \r\n please press Confirm again!"},
+    {553, "区域参数保存失败，区域未生效！", "The regions could not be saved \r\n and are not in force!"},
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 // Entries below kLanEntries that are deliberately left without text.
 bool IsUnlisted(int e)
 {
-    return e == 153 || e == 321 || e == 322 || (e >= 533 && e != 534 && e != 535);
+    return e == 153 || e == 321 || e == 322 || (e >= 533 && e != 534 && e != 535 && (e < 550 || e > 553));
 }
 
 std::string U8(const QString& s) { return s.toStdString(); }
@@ -68,6 +68,10 @@ TEST(LanStr, EnglishTextsAreVerbatim)
         {532, "The update file failed its check, \r\n the program was not updated!"},
         {534, "Invalid wifi name or password: \r\n name 1 to 32 bytes, password \r\n 8 to 63 ASCII characters!"},
         {535, "Invalid port, \r\n please enter 1 to 65535!"},
+        {550, "The parameter file cannot be read: \r\n every detection fails \r\n until it can be read!"},
+        {551, "The parameter file has been read again: \r\n detection runs with its settings"},
+        {552, "The settings could not be saved \r\n and are not in force, \r\n please press Confirm again!"},
+        {553, "The regions could not be saved \r\n and are not in force!"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(U8(gaLanStr[c.entry][1]), std::string(c.en)) << "entry " << c.entry;
