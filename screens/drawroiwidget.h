@@ -103,7 +103,8 @@ private:
     void ShowTemplate(CammerWidget* v, int e, int s);
     void DrawTool(int mode, bool hand);
     void CommitChanges();
-    void LogChanges(int c, bool* position);
+    // The change log lines of view c's commit, in order.
+    void LogChanges(int c, bool* position, QStringList* records);
     MoJuWizard* m_Win;
     QList<QWidget*> m_Controls;
     bool m_NoteShown = false;
