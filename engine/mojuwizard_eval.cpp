@@ -4,12 +4,9 @@
 // one detection on every camera, the cameras recognised side by side.
 
 #include "core/coreglobals.h"
-#include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/cammerrecongnize.h"
 #include "engine/engineglobals.h"
-#include "kit/kitglobals.h"
-#include "kit/warnbox.h"
 #include "screens/cammerwidget.h"
 #include "screens/mojuwizard.h"
 
@@ -190,12 +187,7 @@ void MoJuWizard::EvalEnd(int c, int slot, int k)
     // Without its parameter file nothing the detection was to check is known: it never passes.
     if (m_ParamUnread) {
         v->m_CameraOk = false;
-        if (!m_ParamUnreadTold) {
-            m_ParamUnreadTold = true;
-            InsertRecord(Lan(550));
-            gpWarnBox->setText(Lan(550));
-            gpWarnBox->show();
-        }
+        TellParamUnread();
     }
     if (!v->m_CameraOk) {
         if (!pulse) {

@@ -546,6 +546,17 @@ void MoJuWizard::OpenDatabases()
     m_QueryT = QSqlQuery(m_DbT);
 }
 
+void MoJuWizard::TellParamUnread()
+{
+    if (m_ParamUnreadTold)
+        return;
+    m_ParamUnreadTold = true;
+    LOG(INFO) << "PARAM.db not read: the detection fails";
+    InsertRecord(Lan(550));
+    gpWarnBox->setText(Lan(550));
+    gpWarnBox->show();
+}
+
 bool MoJuWizard::RetryParamFile()
 {
     if (!m_ParamUnread)

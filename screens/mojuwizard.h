@@ -281,6 +281,8 @@ public:
     // Opens "PARAM.db" again once it can be read and takes over its record and
     // regions; true when it did.
     bool RetryParamFile();
+    // Once per spell without the file: a record and a notice.
+    void TellParamUnread();
     // The NG/OK image slots (`gpFailImage`) of the cameras in use, all zero;
     // released with free().
     void MakeImageSlots();
