@@ -522,7 +522,8 @@ TEST_F(Statistics, StartTimesFarOutOfRangeAreBoundedWhereTheyAreLoaded)
         SCOPED_TRACE(c.instant);
         WriteFile(CNT_Path_Statistics::Path(), QByteArray(stats).replace("%1", c.instant));
         WriteFile(CNT_Path_ManualStop::Path(), QByteArray(stop).replace("%1", c.instant));
-        gpWPara = new WizardPara();
+        if (!gpWPara)   // the rig's record, or none after a reset
+            gpWPara = new WizardPara();
         gpWPara->m_UseCntNet = 1;
         Start();
         StartWindow();
