@@ -17,9 +17,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <algorithm>
-#include <memory>
-
 namespace {
 
 QString ShapeName(int kind)
@@ -172,14 +169,7 @@ void DrawROIWidget::CommitChanges()
         bool position = false;
         QStringList records;
         LogChanges(c, &position, &records);
-        // What was in force, for a save the file does not take.
-        struct Kept {
-            CammerSingleton live, edit;
-            cv::Mat liveMask[kRoiDetects][kMaxRoi], editMask[kRoiDetects][kMaxRoi];
-        };
-        auto kept = std::make_unique<Kept>(Kept{*v->m_LiveSet, *v->m_EditSet, {}, {}});
-        std::copy(&v->m_LiveMask[0][0], &v->m_LiveMask[0][0] + kRoiDetects * kMaxRoi, &kept->liveMask[0][0]);
-        std::copy(&v->m_EditMask[0][0], &v->m_EditMask[0][0] + kRoiDetects * kMaxRoi, &kept->editMask[0][0]);
+        const auto kept = v->KeepRegions();
         *v->m_LiveSet = *v->m_EditSet;
         v->RestorMask();
         if (gpWPara->m_TwoSameParam
@@ -191,10 +181,7 @@ void DrawROIWidget::CommitChanges()
         }
         if (!v->m_LiveSet->SaveDatatoFile(m_Win->m_QueryIn)) {
             // Not stored: the regions in force stay, the edits stay in the editing copy, nothing is logged.
-            *v->m_LiveSet = kept->live;
-            *v->m_EditSet = kept->edit;
-            std::copy(&kept->liveMask[0][0], &kept->liveMask[0][0] + kRoiDetects * kMaxRoi, &v->m_LiveMask[0][0]);
-            std::copy(&kept->editMask[0][0], &kept->editMask[0][0] + kRoiDetects * kMaxRoi, &v->m_EditMask[0][0]);
+            v->PutBackRegions(*kept);
             unsaved = true;
             continue;
         }
