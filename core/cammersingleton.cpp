@@ -8,11 +8,16 @@
 #include "kit/warnbox.h"
 #include "platform/shapes/checkinrange.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
+
+#include <glog/logging.h>
+#include <limits>
 
 namespace {
 
@@ -37,18 +42,34 @@ public:
 
     int Next()
     {
+        int v = 0;
+        Next(&v);
+        return v;
+    }
+
+    // False when the position holds something that is not a decimal number
+    // (it then reads as 0); past the end it reads 0 and is fine.
+    bool Next(int* v)
+    {
+        *v = 0;
         if (m_Pos >= m_Parts.size())
-            return 0;
+            return true;
         bool ok = false;
-        const qlonglong v = m_Parts[m_Pos++].trimmed().toLongLong(&ok, 10);
+        const qlonglong n = m_Parts[m_Pos++].trimmed().toLongLong(&ok, 10);
         // As a 32-bit word, so that p of a wide ring keeps its high radius.
-        return ok ? static_cast<int>(static_cast<uint32_t>(v)) : 0;
+        if (ok)
+            *v = static_cast<int>(static_cast<uint32_t>(n));
+        return ok && n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<uint32_t>::max();
     }
 
 private:
     QStringList m_Parts;
     qsizetype m_Pos = 0;
 };
+
+// The widest range of parameter B any algorithm's slider offers; beyond it a
+// tolerance computed from B overflows.
+constexpr int kMaxParamB = 99999;
 
 int ClampedX(int x)
 {
@@ -152,9 +173,10 @@ void CammerSingleton::LoadDatafromFile(QSqlQuery& query, cv::Mat (&masks)[kRoiDe
     for (int d = 0; d < kRoiDetects; ++d) {
         bool found = false;
         const QString detect = ParamSql::Value(query, table, DetectName(d), &found);
+        bool countRead = true;
         if (found) {
             RowReader in(detect);
-            m_RoiCount[d] = in.Next();
+            countRead = in.Next(&m_RoiCount[d]);
             for (int k = 0; k < kCavities; ++k)
                 m_CavityFlags[d][k] = in.Next();
         } else {
@@ -162,13 +184,16 @@ void CammerSingleton::LoadDatafromFile(QSqlQuery& query, cv::Mat (&masks)[kRoiDe
             ParamSql::Insert(query, table, DetectName(d), QStringLiteral("0"));
         }
 
-        if (m_RoiCount[d] < 0 || m_RoiCount[d] > kMaxRoi) {
+        if (!countRead || m_RoiCount[d] < 0 || m_RoiCount[d] > kMaxRoi) {
             if (gpWarnBox) {
                 gpWarnBox->setText(Lan(0));
                 gpWarnBox->exec();
             }
-            m_RoiCount[d] = 0;
-            continue;
+            // The regions stored are still the operator's: they are loaded
+            // (so the detection checks them), and a save keeps them.
+            m_RoiCount[d] = PresentRegions(query, table, d);
+            LOG(INFO) << table.toStdString() << " " << DetectName(d).toStdString() << ": region count \""
+                      << detect.toStdString() << "\" unreadable; " << m_RoiCount[d] << " stored regions loaded";
         }
 
         for (int r = 0; r < m_RoiCount[d]; ++r) {
@@ -179,7 +204,7 @@ void CammerSingleton::LoadDatafromFile(QSqlQuery& query, cv::Mat (&masks)[kRoiDe
             }
             RowReader in(row);
             m_ParamA[d][r] = in.Next();
-            m_ParamB[d][r] = in.Next();
+            m_ParamB[d][r] = std::clamp(in.Next(), 0, kMaxParamB);
             m_ParamC[d][r] = in.Next();
             m_Algorithm[d][r] = in.Next();
             m_Shape[d][r] = in.Next();
@@ -234,34 +259,50 @@ void CammerSingleton::LoadDatafromFile(QSqlQuery& query, cv::Mat (&masks)[kRoiDe
     }
 }
 
-void CammerSingleton::SaveDatatoFile(QSqlQuery& query)
+int CammerSingleton::PresentRegions(QSqlQuery& query, const QString& table, int d)
+{
+    for (int r = kMaxRoi - 1; r >= 0; --r) {
+        bool found = false;
+        ParamSql::Value(query, table, RoiName(d, r), &found);
+        if (found)
+            return r + 1;
+    }
+    return 0;
+}
+
+bool CammerSingleton::SaveDatatoFile(QSqlQuery& query)
 {
     if (!HasTable())
-        return;
+        return false;
     const QString table = QStringLiteral("cammer%1").arg(m_Camera);
     ParamSql::Transaction transaction(query);
     if (!transaction.IsOpen())
-        return;   // a save without its transaction could land half-way
-    for (int d = 0; d < kRoiDetects; ++d) {
+        return false;   // a save without its transaction could land half-way
+    bool written = true;
+    for (int d = 0; d < kRoiDetects && written; ++d) {
         QStringList detect{QString::number(m_RoiCount[d])};
         for (int k = 0; k < kCavities; ++k)
             detect << QString::number(m_CavityFlags[d][k]);
-        ParamSql::Update(query, table, DetectName(d), detect.join(QLatin1Char(' ')));
+        written = ParamSql::Update(query, table, DetectName(d), detect.join(QLatin1Char(' ')));
 
         const int count = qBound(0, m_RoiCount[d], kMaxRoi);
-        for (int r = 0; r < count; ++r) {
+        for (int r = 0; r < count && written; ++r) {
             bool found = false;
             ParamSql::Value(query, table, RoiName(d, r), &found);
-            if (found)
-                ParamSql::Update(query, table, RoiName(d, r), RoiRowText(d, r));
-            else
-                ParamSql::Insert(query, table, RoiName(d, r), RoiRowText(d, r));
+            written = found ? ParamSql::Update(query, table, RoiName(d, r), RoiRowText(d, r))
+                            : ParamSql::Insert(query, table, RoiName(d, r), RoiRowText(d, r));
         }
-        for (int r = count; r < kMaxRoi; ++r)
-            ParamSql::Delete(query, table, RoiName(d, r));
+        for (int r = count; r < kMaxRoi && written; ++r)
+            written = ParamSql::Delete(query, table, RoiName(d, r));
+    }
+    if (!written) {
+        LOG(INFO) << "save not made, the stored rows stay as they were: writing " << table.toStdString()
+                  << " failed (" << query.lastError().text().toStdString() << ")";
+        return false;   // rolled back
     }
     if (!transaction.Commit())
-        return;
+        return false;
     for (int d = 0; d < kRoiDetects; ++d)
         NetReport::Regions(m_Camera, d);
+    return true;
 }

@@ -32,8 +32,9 @@ public:
     // Reads the whole store from its table and builds the mask of every
     // region in use into masks[d][r] (a view passes its m_LiveMask).
     void LoadDatafromFile(QSqlQuery& query, cv::Mat (&masks)[kRoiDetects][kMaxRoi]);
-    // Writes the whole store into its table, as one transaction.
-    void SaveDatatoFile(QSqlQuery& query);
+    // Writes the whole store into its table, as one transaction; false (and
+    // logged) when nothing was stored.
+    bool SaveDatatoFile(QSqlQuery& query);
 
     // Every field; polygons over the vertices they hold.
     bool operator==(const CammerSingleton& o) const;
@@ -59,4 +60,6 @@ private:
     // Region r of detection d as loading makes it when its row is missing or unusable.
     void SetDefaultRegion(int d, int r, cv::Mat& mask);
     bool HasTable() const { return m_Camera >= 0 && m_Camera < 8; }
+    // 1 + the highest region number of detection d that has a row, 0 for none.
+    static int PresentRegions(QSqlQuery& query, const QString& table, int d);
 };

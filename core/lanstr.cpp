@@ -557,6 +557,11 @@ constexpr LanText kTexts[] = {
     {540, "%1号相机没有新图像", "Camera %1 gave no new picture"},
     {541, "I/O板无应答", "The I/O board does not answer"},
     {542, "I/O板已恢复应答", "The I/O board answers again"},
+    {550, "参数文件无法读取，所有检测判为NG，\r\n 直到参数文件可以读取！",
+     "The parameter file cannot be read: \r\n every detection fails \r\n until it can be read!"},
+    {551, "参数文件已重新读取，检测按其设置运行", "The parameter file has been read again: \r\n detection runs with its settings"},
+    {552, "参数保存失败，设置未生效，\r\n 请再次确认！", "The settings could not be saved \r\n and are not in force, \r\n please press Confirm again!"},
+    {553, "区域参数保存失败，区域未生效！", "The regions could not be saved \r\n and are not in force!"},
     {560, "更新文件过大（超过512 MB），程序未更新！", "The update file is too large \r\n (over 512 MB), the program \r\n was not updated!"},
 };
 

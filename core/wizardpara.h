@@ -54,7 +54,8 @@ public:
     // A load ends with the set-up below (which sets *mouldSide, the main
     // window's mould side, when given); a save is one transaction.
     void LoadDatafromFile(QSqlQuery& queryIn, QSqlQuery& queryT, int* mouldSide = nullptr);
-    void SaveDatatoFile(QSqlQuery& queryIn);
+    // False (and logged) when nothing was stored.
+    bool SaveDatatoFile(QSqlQuery& queryIn);
     // Creates the row `key` with the value "0" when it is missing.
     void SaveChkDBItem(QSqlQuery& queryIn, const QString& key);
 

@@ -1,9 +1,12 @@
 #include "core/wizardpara_sql.h"
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QSqlError>
 #include <QThread>
 #include <QVariant>
+
+#include <algorithm>
 
 #include <glog/logging.h>
 
@@ -21,30 +24,33 @@ QString Value(QSqlQuery& query, const QString& table, const QString& name, bool*
     return value;
 }
 
-void Insert(QSqlQuery& query, const QString& table, const QString& name, const QString& value)
+bool Insert(QSqlQuery& query, const QString& table, const QString& name, const QString& value)
 {
     query.prepare(QStringLiteral("INSERT INTO %1 (name, value) VALUES (?, ?)").arg(table));
     query.addBindValue(name);
     query.addBindValue(value);
-    query.exec();
+    const bool ok = query.exec();
     query.finish();
+    return ok;
 }
 
-void Update(QSqlQuery& query, const QString& table, const QString& name, const QString& value)
+bool Update(QSqlQuery& query, const QString& table, const QString& name, const QString& value)
 {
     query.prepare(QStringLiteral("UPDATE %1 SET value = ? WHERE name = ?").arg(table));
     query.addBindValue(value);
     query.addBindValue(name);
-    query.exec();
+    const bool ok = query.exec();
     query.finish();
+    return ok;
 }
 
-void Delete(QSqlQuery& query, const QString& table, const QString& name)
+bool Delete(QSqlQuery& query, const QString& table, const QString& name)
 {
     query.prepare(QStringLiteral("DELETE FROM %1 WHERE name = ?").arg(table));
     query.addBindValue(name);
-    query.exec();
+    const bool ok = query.exec();
     query.finish();
+    return ok;
 }
 
 Transaction::Transaction(QSqlQuery& query)
@@ -52,11 +58,15 @@ Transaction::Transaction(QSqlQuery& query)
 {
     // IMMEDIATE takes the write lock at once, so the save cannot fail half-way
     // for want of it. Another process may hold it: tried again for as long as
-    // the connection waits on a busy file.
-    int busyMs = 0;
+    // the connection waits on a busy file, but never longer than a save may.
     if (m_Query.exec(QStringLiteral("PRAGMA busy_timeout")) && m_Query.next())
-        busyMs = m_Query.value(0).toInt();
+        m_BusyMs = m_Query.value(0).toInt();
     m_Query.finish();
+    const int busyMs = std::clamp(m_BusyMs, 0, kSaveLockWaitMs);
+    if (m_BusyMs > busyMs) {
+        m_Query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyMs));
+        m_Query.finish();
+    }
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -66,9 +76,11 @@ Transaction::Transaction(QSqlQuery& query)
             break;
         QThread::msleep(20);
     }
-    if (!m_Open)
+    if (!m_Open) {
         LOG(INFO) << "save not made, the stored rows stay as they were: BEGIN IMMEDIATE failed ("
                   << m_Query.lastError().text().toStdString() << ")";
+        RestoreWait();
+    }
 }
 
 Transaction::~Transaction()
@@ -77,6 +89,16 @@ Transaction::~Transaction()
         m_Query.exec(QStringLiteral("ROLLBACK"));
         m_Query.finish();
     }
+    RestoreWait();
+}
+
+void Transaction::RestoreWait()
+{
+    if (m_BusyMs > kSaveLockWaitMs) {
+        m_Query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_BusyMs));
+        m_Query.finish();
+    }
+    m_BusyMs = -1;
 }
 
 bool Transaction::IsOpen() const
@@ -97,6 +119,7 @@ bool Transaction::Commit()
         m_Query.exec(QStringLiteral("ROLLBACK"));
     }
     m_Query.finish();
+    RestoreWait();
     return committed;
 }
 

@@ -11,9 +11,14 @@ namespace ParamSql {
 
 // The value of the first row called `name`; `found` tells whether there is one.
 QString Value(QSqlQuery& query, const QString& table, const QString& name, bool* found);
-void Insert(QSqlQuery& query, const QString& table, const QString& name, const QString& value);
-void Update(QSqlQuery& query, const QString& table, const QString& name, const QString& value);
-void Delete(QSqlQuery& query, const QString& table, const QString& name);
+// Each false when its statement failed (a row that is not there is no failure).
+bool Insert(QSqlQuery& query, const QString& table, const QString& name, const QString& value);
+bool Update(QSqlQuery& query, const QString& table, const QString& name, const QString& value);
+bool Delete(QSqlQuery& query, const QString& table, const QString& name);
+
+// The longest a save waits for another process's lock on the file: the
+// saves run where the cycle does, so they give up soon and say so.
+constexpr int kSaveLockWaitMs = 500;
 
 // A save that reaches the file whole or not at all: a kill or a power cut in
 // the middle leaves the rows as they were before it began.
@@ -30,8 +35,11 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
 private:
+    void RestoreWait();
+
     QSqlQuery& m_Query;
     bool m_Open = false;
+    int m_BusyMs = -1;   // the connection's own wait, put back at the end
 };
 
 }  // namespace ParamSql

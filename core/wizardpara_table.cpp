@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include <glog/logging.h>
 
 namespace {
 
@@ -272,7 +275,10 @@ void EnforceRanges(WizardPara& p)
     if (p.m_ScreenSaveTime != 0)
         Range(p.m_ScreenSaveTime, 30, 9999, 600);
     Above(p.m_CaptureSpeed, 100, 12);
-    Above(p.m_InputTimeoutLen, 100000000, 60);
+    // The two input times within what their editors offer: beyond that a
+    // debounce never ends (no cycle starts) and the timers' milliseconds overflow.
+    Above(p.m_InputTimeoutLen, 10000, 60);
+    Above(p.m_DebounceTime, 100, 0);
     Above(gLan, 1, 0);
     Above(p.m_SerialPort, 100, 0);
     Range(p.m_MinSpot, 1, 100, 3);
@@ -297,6 +303,8 @@ void EnforceRanges(WizardPara& p)
     Above(p.m_Output4Use, Output4Use::Alarm, initial.m_Output4Use);
     Above(p.m_CntNetVideoType, CntNetVideoType::CameraImage, initial.m_CntNetVideoType);
     Above(p.m_CntNetVideoFps, 4, initial.m_CntNetVideoFps);
+    // A switch: the start takes 1 minus it as the cut flag.
+    Above(p.m_ProhibitOptimize, 1, initial.m_ProhibitOptimize);
 }
 
 }  // namespace
@@ -309,7 +317,7 @@ void WizardPara::SaveChkDBItem(QSqlQuery& queryIn, const QString& key)
         ParamSql::Insert(queryIn, kTable, key, QStringLiteral("0"));
 }
 
-void WizardPara::SaveDatatoFile(QSqlQuery& queryIn)
+bool WizardPara::SaveDatatoFile(QSqlQuery& queryIn)
 {
     // An operator password from an older file is still clear text: it goes
     // into the file as its hash, and the record holds that from now on.
@@ -319,15 +327,28 @@ void WizardPara::SaveDatatoFile(QSqlQuery& queryIn)
 
     ParamSql::Transaction transaction(queryIn);
     if (!transaction.IsOpen())
-        return;   // a save without its transaction could land half-way
+        return false;   // a save without its transaction could land half-way
+    bool written = true;
     for (int key : kSaveOrder)
-        ParamSql::Update(queryIn, kTable, KeyName(key), RowText(*this, key));
+        written = written && ParamSql::Update(queryIn, kTable, KeyName(key), RowText(*this, key));
     for (int key : kSaveCheckedOrder) {
-        SaveChkDBItem(queryIn, KeyName(key));
-        ParamSql::Update(queryIn, kTable, KeyName(key), RowText(*this, key));
+        if (!written)
+            break;
+        bool found = false;
+        ParamSql::Value(queryIn, kTable, KeyName(key), &found);
+        written = (found || ParamSql::Insert(queryIn, kTable, KeyName(key), QStringLiteral("0")))
+                  && ParamSql::Update(queryIn, kTable, KeyName(key), RowText(*this, key));
     }
-    if (transaction.Commit())
-        NetReport::Param();
+    if (!written) {
+        // A read-only file takes the transaction but none of its statements.
+        LOG(INFO) << "save not made, the stored rows stay as they were: writing sysparam failed ("
+                  << queryIn.lastError().text().toStdString() << ")";
+        return false;   // rolled back
+    }
+    if (!transaction.Commit())
+        return false;
+    NetReport::Param();
+    return true;
 }
 
 void WizardPara::LoadDatafromFile(QSqlQuery& queryIn, QSqlQuery& queryT, int* mouldSide)

@@ -3,6 +3,7 @@
 #include "core/coreglobals.h"
 #include "engine/engineglobals.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -55,6 +56,22 @@ void CammerData::MakeComplete(QSqlQuery* query)
     if (query)
         m_LiveSet->LoadDatafromFile(*query, m_LiveMask);
     m_EditSet = new CammerSingleton(m_CamIndex);
+}
+
+std::unique_ptr<CammerData::RegionsKept> CammerData::KeepRegions() const
+{
+    auto kept = std::make_unique<RegionsKept>(RegionsKept{*m_LiveSet, *m_EditSet, {}, {}});
+    std::copy(&m_LiveMask[0][0], &m_LiveMask[0][0] + kRoiDetects * kMaxRoi, &kept->liveMask[0][0]);
+    std::copy(&m_EditMask[0][0], &m_EditMask[0][0] + kRoiDetects * kMaxRoi, &kept->editMask[0][0]);
+    return kept;
+}
+
+void CammerData::PutBackRegions(const RegionsKept& kept)
+{
+    *m_LiveSet = kept.live;
+    *m_EditSet = kept.edit;
+    std::copy(&kept.liveMask[0][0], &kept.liveMask[0][0] + kRoiDetects * kMaxRoi, &m_LiveMask[0][0]);
+    std::copy(&kept.editMask[0][0], &kept.editMask[0][0] + kRoiDetects * kMaxRoi, &m_EditMask[0][0]);
 }
 
 // Sets live as long as the process; only tests take them down.

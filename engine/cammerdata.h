@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <memory>
+
 #include <opencv2/core.hpp>
 
 class CammerRecong;
@@ -30,6 +32,16 @@ public:
 
     // Whether this set holds region stores, work frames and results.
     bool IsComplete() const { return m_LiveSet != nullptr; }
+
+    // Both region stores with their masks as they are now, to be put back
+    // when a save the file does not take leaves the stores in force ahead of
+    // it (complete sets only).
+    struct RegionsKept {
+        CammerSingleton live, edit;
+        cv::Mat liveMask[kRoiDetects][kMaxRoi], editMask[kRoiDetects][kMaxRoi];
+    };
+    std::unique_ptr<RegionsKept> KeepRegions() const;
+    void PutBackRegions(const RegionsKept& kept);
 
     // The results changed outside an evaluation (a preview): a view repaints.
     virtual void ResultsChanged() {}

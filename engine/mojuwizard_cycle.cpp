@@ -24,10 +24,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <opencv2/core.hpp>
 
 namespace {
+
+// A stored time in its unit as timer milliseconds, never past what a timer takes.
+int TimerMs(int value, int msPerUnit)
+{
+    return static_cast<int>(std::clamp<qint64>(qint64(value) * msPerUnit, 0, std::numeric_limits<int>::max()));
+}
 
 bool PulseMode()
 {
@@ -258,7 +265,7 @@ void MoJuWizard::Run()
             if (gpControlIO->IOInTrigger(j)) {
                 m_CheckInputTimer[j]->stop();
                 if (gpWPara->m_DebounceTime > 0)
-                    m_CheckInputTimer[j]->start(gpWPara->m_DebounceTime * 100);
+                    m_CheckInputTimer[j]->start(TimerMs(gpWPara->m_DebounceTime, 100));
                 else
                     m_InputConfirmed[j] = true;
             }
@@ -393,7 +400,7 @@ void MoJuWizard::CycleStart(int j)
         m_InCheckShown = false;
         gpWarnBox->setVisible(false);
     } else if (gpWPara->m_InputTimeoutLen > 0) {
-        m_InCheckTimer->start(gpWPara->m_InputTimeoutLen * 1000);
+        m_InCheckTimer->start(TimerMs(gpWPara->m_InputTimeoutLen, 1000));
     }
 
     for (int d = 0; d < gDNum && d < 8; ++d)

@@ -206,6 +206,11 @@ void MoJuWizard::EvalEnd(int c, int slot, int k)
     CammerWidget* v = m_CammerWidget[c];
     const bool live = gSource == ImageSource::Live || gSource == ImageSource::None;
 
+    // Without its parameter file nothing the detection was to check is known: it never passes.
+    if (m_ParamUnread) {
+        v->m_CameraOk = false;
+        TellParamUnread();
+    }
     if (!v->m_CameraOk) {
         if (!pulse) {
             if (f == SystemFunction::MultiDetect) {

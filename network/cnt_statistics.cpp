@@ -60,6 +60,13 @@ bool ReadNumber(const cJSON* object, const char* key, T* out)
     return true;
 }
 
+// An instant read from a file, within a span (1970 to some 35000 years on)
+// where its difference with the clock cannot overflow.
+qint64 Instant(qint64 utcMs)
+{
+    return std::clamp<qint64>(utcMs, 0, qint64(1) << 50);
+}
+
 // The leading decimal number of a text, 0 when it has none.
 int LeadingNumber(const QByteArray& text)
 {
@@ -117,6 +124,7 @@ void CNT_Net::InitStatistics()
         && ReadNumber(root, "watch_count_total", &s.watch_count_total) && ReadNumber(root, "ng_count_total", &s.ng_count_total)
         && ReadNumber(root, "ng_notification_rate", &s.ng_notification_rate)
         && ReadNumber(root, "watch_circle", &s.watch_circle);
+    s.start_utc = Instant(s.start_utc);
     if (!top) {
         cJSON_Delete(root);
         QFile::remove(CNT_Path_Statistics::Path());
@@ -338,6 +346,7 @@ void CNT_Net::InitManualStop()
         && ReadText(root, "operator_id", &m.operator_id) && ReadText(root, "disalarm_operator_id", &m.disalarm_operator_id)
         && ReadText(root, "stop_check_reason", &m.stop_check_reason);
     cJSON_Delete(root);
+    m.utc = Instant(m.utc);
     if (!all) {
         QFile::remove(CNT_Path_ManualStop::Path());
         return;

@@ -109,7 +109,8 @@ private:
     // True when such edits came back.
     bool FillEditCopies(bool alarm);
     void CommitChanges();
-    void LogChanges(int c, bool* position);
+    // The change log lines of view c's commit, in order.
+    void LogChanges(int c, bool* position, QStringList* records);
     MoJuWizard* m_Win;
     QList<QWidget*> m_Controls;
     bool m_NoteShown = false;

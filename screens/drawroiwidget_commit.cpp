@@ -10,10 +10,12 @@
 #include "engine/engineglobals.h"
 #include "kit/choosebox.h"
 #include "kit/kitglobals.h"
+#include "kit/warnbox.h"
 #include "screens/cammerwidget.h"
 #include "screens/mojuwizard.h"
 
 #include <QDialog>
+#include <QStringList>
 
 namespace {
 
@@ -58,7 +60,7 @@ bool Moved(const CammerSingleton& live, const CammerSingleton& edit, int d, int 
 
 }  // namespace
 
-void DrawROIWidget::LogChanges(int c, bool* position)
+void DrawROIWidget::LogChanges(int c, bool* position, QStringList* records)
 {
     CammerWidget* v = m_Win->m_CammerWidget[c];
     const CammerSingleton& L = *v->m_LiveSet;
@@ -71,7 +73,7 @@ void DrawROIWidget::LogChanges(int c, bool* position)
                 const int alg = L.m_Algorithm[d][i];
                 if (alg == RoiAlgorithm::Position)
                     *position = true;
-                m_Win->InsertRecord(prefix + Lan(81).arg(ShapeName(L.m_Shape[d][i])).arg(i + 1).arg(FunctionName(alg)));
+                records->append(prefix + Lan(81).arg(ShapeName(L.m_Shape[d][i])).arg(i + 1).arg(FunctionName(alg)));
                 continue;
             }
             const int A = E.m_ParamA[d][i], B = E.m_ParamB[d][i], C = E.m_ParamC[d][i];
@@ -93,7 +95,7 @@ void DrawROIWidget::LogChanges(int c, bool* position)
                     fn = Lan(78).arg(B).arg(A).arg(C);
                     break;
                 }
-                m_Win->InsertRecord(prefix + Lan(80).arg(ShapeName(E.m_Shape[d][i])).arg(i + 1).arg(fn));
+                records->append(prefix + Lan(80).arg(ShapeName(E.m_Shape[d][i])).arg(i + 1).arg(fn));
                 continue;
             }
             const int la = L.m_ParamA[d][i], lb = L.m_ParamB[d][i], lc = L.m_ParamC[d][i];
@@ -135,7 +137,7 @@ void DrawROIWidget::LogChanges(int c, bool* position)
             }
             // A change of the algorithm alone is a change too.
             if (changed || moved || lalg != alg)
-                m_Win->InsertRecord(prefix + Lan(99).arg(ShapeName(E.m_Shape[d][i])).arg(i + 1).arg(func, params,
+                records->append(prefix + Lan(99).arg(ShapeName(E.m_Shape[d][i])).arg(i + 1).arg(func, params,
                                                          moved ? Lan(98) : QString()));
         }
     }
@@ -159,12 +161,15 @@ void DrawROIWidget::CommitChanges()
     if (!yes)
         return;
     const int f = gpWPara->m_SystemFunction;
+    bool unsaved = false;
     for (int c = 0; c < numCamera; ++c) {
         if (!differ[c])
             continue;
         CammerWidget* v = m_Win->m_CammerWidget[c];
         bool position = false;
-        LogChanges(c, &position);
+        QStringList records;
+        LogChanges(c, &position, &records);
+        const auto kept = v->KeepRegions();
         *v->m_LiveSet = *v->m_EditSet;
         v->RestorMask();
         if (gpWPara->m_TwoSameParam
@@ -174,12 +179,23 @@ void DrawROIWidget::CommitChanges()
             *v->m_EditSet = *v->m_LiveSet;
             v->BackMask();
         }
-        v->m_LiveSet->SaveDatatoFile(m_Win->m_QueryIn);
+        if (!v->m_LiveSet->SaveDatatoFile(m_Win->m_QueryIn)) {
+            // Not stored: the regions in force stay, the edits stay in the editing copy, nothing is logged.
+            v->PutBackRegions(*kept);
+            unsaved = true;
+            continue;
+        }
+        for (const QString& r : records)
+            m_Win->InsertRecord(r);
         m_RetrainCam[c] = true;
         if (position)
             for (int d = 0; d < gDNum && d < kRoiDetects; ++d)
                 if (gpWPara->m_DetectEnable[d])
                     v->m_Recong->CreateShape(d);
+    }
+    if (unsaved) {
+        gpWarnBox->setText(Lan(553));
+        gpWarnBox->exec();
     }
 }
 

@@ -1,11 +1,13 @@
 #include "screens/mojuwizard.h"
 
+#include "core/cammersingleton.h"
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/updatepackage.h"
 #include "core/wizardpara.h"
 #include "engine/alsatools.h"
 #include "engine/cameraglobals.h"
+#include "engine/cammerrecongnize.h"
 #include "engine/engineglobals.h"
 #include "engine/savefialimagethread.h"
 #include "kit/choosebox.h"
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include <glog/logging.h>
 #include <sqlite3.h>
@@ -308,6 +311,11 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 33. The cycle tick, and the date check every minute.
     m_RunTimer->start(5);
     m_DateTimer->start(60000);
+    // A parameter file that could not be read is tried again every few seconds.
+    m_ParamRetryTimer = MakeTimer(this);
+    connect(m_ParamRetryTimer, &QTimer::timeout, this, &MoJuWizard::RetryParamFile);
+    if (m_ParamUnread)
+        m_ParamRetryTimer->start(3000);
 
     // 34. Start record: the cameras opened (a view without one may lie in range).
     int opened = 0;
@@ -528,14 +536,108 @@ bool MoJuWizard::OpenDatabase(QSqlDatabase& db, const QString& connection, const
 
 void MoJuWizard::OpenDatabases()
 {
-    OpenDatabase(m_DbIn, QStringLiteral("dbIn"), QStringLiteral("PARAM.db"), QStringLiteral("sysparam"),
-                 QStringLiteral("./paraGroup/default/PARAM.db"), 160, 100);
+    m_ParamUnread = !OpenDatabase(m_DbIn, QStringLiteral("dbIn"), QStringLiteral("PARAM.db"), QStringLiteral("sysparam"),
+                                  QStringLiteral("./paraGroup/default/PARAM.db"), 160, 100);
     m_QueryIn = QSqlQuery(m_DbIn);
     OpenDatabase(m_DbRecord, QStringLiteral("dbRecord"), QStringLiteral("RECORD.db"), QStringLiteral("RECORD"),
                  QStringLiteral("RECORDNULL.db"), 135, 300);
     OpenDatabase(m_DbT, QStringLiteral("dbT"), QStringLiteral("SN.db"), QStringLiteral("sysparam"),
                  QStringLiteral("./paraGroup/default/SN.db"), 160, 100);
     m_QueryT = QSqlQuery(m_DbT);
+}
+
+void MoJuWizard::TellParamUnread()
+{
+    if (m_ParamUnreadTold)
+        return;
+    m_ParamUnreadTold = true;
+    LOG(INFO) << "PARAM.db not read: the detection fails";
+    InsertRecord(Lan(550));
+    gpWarnBox->setText(Lan(550));
+    gpWarnBox->show();
+}
+
+bool MoJuWizard::RetryParamFile()
+{
+    if (!m_ParamUnread)
+        return false;
+    // Never under an edit: the settings' working copy or the editing regions
+    // would then stand for values the file does not hold.
+    if (SettingsVisible() || m_PageState == PageState::AreaAdjust)
+        return false;
+    QString error;
+    if (ProbeDatabase(QStringLiteral("PARAM.db"), QStringLiteral("sysparam"), 0, &error) != DbState::Good)
+        return false;
+    // The start may have left the connection unmade.
+    if (!m_DbIn.isValid())
+        m_DbIn = QSqlDatabase::contains(QStringLiteral("dbIn"))
+                     ? QSqlDatabase::database(QStringLiteral("dbIn"), false)
+                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbIn"));
+    m_DbIn.setDatabaseName(QStringLiteral("PARAM.db"));
+    if (!m_DbIn.open())
+        return false;
+    m_QueryIn = QSqlQuery(m_DbIn);
+
+    // The record: the settings a start takes over stay as they are until the next start.
+    WizardPara loaded;
+    const int detections = gDNum;
+    int side = m_MouldSide;
+    loaded.LoadDatafromFile(m_QueryIn, m_QueryT, &side);
+    bool restart = false;
+    if (loaded.m_SystemFunction != gpWPara->m_SystemFunction) {
+        loaded.m_SystemFunction = gpWPara->m_SystemFunction;
+        loaded.SetupDetections(&side);
+        restart = true;
+    }
+    if (gDNum != detections) {
+        gDNum = detections;
+        restart = true;
+    }
+    restart = restart || loaded.m_MaxMoldNum != gTempNum || loaded.m_NgMaxNum != gPicNumNG
+              || loaded.m_OkRecordMaxNum != gPicNumOK || loaded.m_SerialPort != gisCOM
+              || loaded.m_EnableGrayChannel != gisGrayHue || 1 - loaded.m_ProhibitOptimize != gisCut
+              || loaded.m_EnableColorCamera != gisColor;
+    *gpWPara = loaded;
+    m_MouldSide = side;
+
+    // The regions of every complete view, anew, with their models.
+    for (int c = 0; c < 8; ++c) {
+        CammerWidget* v = m_CammerWidget[c];
+        if (!v || !v->IsComplete())
+            continue;
+        auto fresh = std::make_unique<CammerSingleton>(v->m_LiveSet->m_Camera);
+        for (auto& row : v->m_LiveMask)
+            for (cv::Mat& m : row)
+                m = cv::Mat();
+        fresh->LoadDatafromFile(m_QueryIn, v->m_LiveMask);
+        *v->m_LiveSet = *fresh;
+        *v->m_EditSet = *fresh;
+        v->BackMask();
+        if (v->m_Recong)
+            for (int d = 0; d < gDNum && d < kRoiDetects; ++d)
+                if (gpWPara->m_DetectEnable[d]) {
+                    v->m_Recong->CreateShape(d);
+                    v->m_Recong->VarTrain(d);
+                }
+        if (c < numCamera && IsEvaluated(c)) {
+            v->SetExposeTime();
+            v->SetAdjustPlus();
+            v->SetSharp();
+            v->SetContrast();
+            v->SetGamma();
+        }
+    }
+    CameraSetSpeed();
+
+    m_ParamUnread = false;
+    m_ParamUnreadTold = false;
+    if (m_ParamRetryTimer)
+        m_ParamRetryTimer->stop();
+    LOG(INFO) << "PARAM.db read again: its record and regions are in force";
+    InsertRecord(Lan(551));
+    gpWarnBox->setText(restart ? Lan(551) + QStringLiteral("\r\n") + Lan(277) : Lan(551));
+    gpWarnBox->show();
+    return true;
 }
 
 void MoJuWizard::MakeImageSlots()

@@ -285,6 +285,16 @@ public:
 
     // How long start-up waits for a database another process holds (30 s).
     static void SetDatabaseWait(int ms);
+    // "PARAM.db" could not be read at start: every detection fails until the
+    // file is read again (tried every few seconds, RetryParamFile).
+    bool m_ParamUnread = false;
+    bool m_ParamUnreadTold = false;
+    QTimer* m_ParamRetryTimer = nullptr;
+    // Opens "PARAM.db" again once it can be read and takes over its record and
+    // regions; true when it did.
+    bool RetryParamFile();
+    // Once per spell without the file: a record and a notice.
+    void TellParamUnread();
     // The NG/OK image slots (`gpFailImage`) of the cameras in use, all zero;
     // released with free().
     void MakeImageSlots();

@@ -29,6 +29,9 @@
 #include <QDialog>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 bool InForceMulti()
@@ -221,21 +224,33 @@ void WizardParaWidget::accept()
                     v->SetGamma();
             }
         } else {
-            // 9.
+            // 9. What the set-up changes outside the record, kept for a save that fails.
+            const WizardPara inForce = *gpWPara;
+            const int mouldSide = w->m_MouldSide, detections = gDNum;
+            QString names[std::size(gaName)];
+            std::copy(std::begin(gaName), std::end(gaName), names);
             const QString text = ChangeLogText(b, *gpWPara);
             SetupSystemFunction();
-            w->InsertRecord(text);
-            // 10.
+            // 10. Staged only; told and committed once the record is stored.
             const int net = gpNet ? SaveNetParam() : 0;
+            // 11. A record the file does not take is neither put in force nor
+            // logged, and the working copy stays for another Confirm.
+            *gpWPara = b;
+            if (!gpWPara->SaveDatatoFile(w->m_QueryIn)) {
+                *gpWPara = inForce;
+                w->m_MouldSide = mouldSide;
+                gDNum = detections;
+                std::copy(std::begin(names), std::end(names), gaName);
+                Warn(552);
+                return;
+            }
+            w->InsertRecord(text);
             if (net != 0) {
                 Warn(418);
                 gpNet->m_ServerChanged = false;
             }
-            // 11.
-            *gpWPara = b;
             if (gpNet)
                 gpNet->CNT_SetNetCard(gpNet->m_NetCardEdit);
-            gpWPara->SaveDatatoFile(w->m_QueryIn);
             if (net != 0)
                 CommitNetFiles();
             ApplyFollowUps(changes);

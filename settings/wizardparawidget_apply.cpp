@@ -143,13 +143,21 @@ void WizardParaWidget::ApplyFollowUps(const SettingsChanges& c)
         const bool copy = p.m_TwoSameParam != 0 &&
                           ((p.m_EnableProdDetect != 0 && (f == SystemFunction::Standard || f == SystemFunction::AutoParts)) ||
                            f == SystemFunction::TwoColor || f == SystemFunction::Turntable);
+        bool unsaved = false;
         if (copy)
-            eachView([w](CammerWidget* v) {
+            eachView([w, &unsaved](CammerWidget* v) {
                 if (!v->m_LiveSet)
                     return;
+                const auto kept = v->KeepRegions();
                 v->CopyPara();
-                v->m_LiveSet->SaveDatatoFile(w->m_QueryIn);
+                // Not stored: the regions in force stay as the file holds them.
+                if (!v->m_LiveSet->SaveDatatoFile(w->m_QueryIn)) {
+                    v->PutBackRegions(*kept);
+                    unsaved = true;
+                }
             });
+        if (unsaved)
+            Warn(553);
         const bool shape = !c.position && !c.maxOffset;   // else step 3 has rebuilt them
         eachEnabled([shape](CammerRecong* r, int d) {
             if (shape)

@@ -133,10 +133,11 @@ protected:
         return s;
     }
 
-    void Save(CammerSingleton& s)
+    bool Save(CammerSingleton& s)
     {
-        s.SaveDatatoFile(Query());
+        const bool saved = s.SaveDatatoFile(Query());
         Close();
+        return saved;
     }
 
     QStringList notices;
@@ -411,7 +412,7 @@ TEST_F(RegionStore, RowsAtOrAboveTheCountAreDeleted)
     }
 }
 
-TEST_F(RegionStore, ADetectionCountOutOfRangeIsReportedAndLoadsNoRegion)
+TEST_F(RegionStore, ADetectionCountOutOfRangeIsReportedAndLoadsTheStoredRegions)
 {
     PutRow(6, QStringLiteral("detect1"), QStringLiteral("51 2 2 2 2 2 2 2 2"));
     PutRow(6, QStringLiteral("detect3"), QStringLiteral("-1"));
@@ -421,13 +422,69 @@ TEST_F(RegionStore, ADetectionCountOutOfRangeIsReportedAndLoadsNoRegion)
     Masks masks;
     auto s = Load(6, masks);
     EXPECT_EQ(notices, (QStringList{QStringLiteral("Camera parameter file error!"), QStringLiteral("Camera parameter file error!")}));
-    EXPECT_EQ(s->m_RoiCount[1], 0);
+    // The one region row stored for detection 1 is loaded; detection 3 has none.
+    EXPECT_EQ(s->m_RoiCount[1], 1);
     EXPECT_EQ(s->m_RoiCount[3], 0);
-    EXPECT_TRUE(masks.m[1][0].empty());
+    EXPECT_FALSE(masks.m[1][0].empty());
     EXPECT_EQ(s->m_RoiCount[4], 1);
     EXPECT_EQ(s->m_CavityFlags[4][1], 2);
     EXPECT_EQ(s->m_ParamA[4][0], 7);
     EXPECT_EQ(masks.m[4][0].size(), cv::Size(11, 11));
+}
+
+// A count row that cannot be read: the notice, the regions whose rows are
+// stored (a gap loads as the default region, as a missing row below a count
+// does), and the next save keeps every one of them and mends the count.
+TEST_F(RegionStore, AnUnreadableCountLoadsTheStoredRegionsAndASaveKeepsThem)
+{
+    const char* counts[] = {"abc def", "0x4", "51", "-1", "99999999999", "3x"};
+    for (const char* count : counts) {
+        SCOPED_TRACE(count);
+        TestEnv::freshInstall();
+        notices.clear();
+        PutRow(2, QStringLiteral("detect0"), QStringLiteral("%1 0 2 0 0 0 0 0 0").arg(QLatin1String(count)));
+        PutRow(2, QStringLiteral("ROI0-0"), QStringLiteral("7 25 100 0 1 0 0 10 20 30 40"));
+        PutRow(2, QStringLiteral("ROI0-1"), QStringLiteral("8 25 100 0 1 0 0 50 20 70 40"));
+        PutRow(2, QStringLiteral("ROI0-3"), QStringLiteral("9 25 100 0 1 0 0 90 20 110 40"));
+        Masks masks;
+        auto s = Load(2, masks);
+        EXPECT_EQ(notices, QStringList{QStringLiteral("Camera parameter file error!")});
+        ASSERT_EQ(s->m_RoiCount[0], 4);
+        EXPECT_EQ(s->m_ParamA[0][0], 7);
+        EXPECT_EQ(s->m_ParamA[0][1], 8);
+        EXPECT_EQ(s->m_ParamA[0][2], 3);   // the gap: the default region
+        EXPECT_EQ(s->m_ParamA[0][3], 9);
+        for (int r = 0; r < 4; ++r)
+            EXPECT_FALSE(masks.m[0][r].empty()) << r;
+        // The flags follow the count's word; "abc def" is two of them.
+        const bool oneWord = !QByteArray(count).contains(' ');
+        EXPECT_EQ(s->m_CavityFlags[0][oneWord ? 1 : 2], 2);
+
+        ASSERT_TRUE(Save(*s));
+        EXPECT_EQ(Value(2, QStringLiteral("detect0")), QLatin1String(oneWord ? "4 0 2 0 0 0 0 0 0" : "4 0 0 2 0 0 0 0 0"));
+        EXPECT_EQ(Value(2, QStringLiteral("ROI0-0")), QStringLiteral("7 25 100 0 1 0 0 10 20 30 40"));
+        EXPECT_EQ(Value(2, QStringLiteral("ROI0-1")), QStringLiteral("8 25 100 0 1 0 0 50 20 70 40"));
+        EXPECT_EQ(Value(2, QStringLiteral("ROI0-3")), QStringLiteral("9 25 100 0 1 0 0 90 20 110 40"));
+    }
+}
+
+// Parameter B feeds the tolerance of the grey comparison; far beyond any
+// slider's range it overflowed there.
+TEST_F(RegionStore, ParameterBIsBoundedWhereItIsLoaded)
+{
+    const struct {
+        const char* b;
+        int loaded;
+    } cases[] = {{"2147483647", 99999}, {"99999", 99999}, {"-5", 0}, {"25", 25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.b);
+        TestEnv::freshInstall();
+        PutRow(0, QStringLiteral("detect0"), QStringLiteral("1 0 0 0 0 0 0 0 0"));
+        PutRow(0, QStringLiteral("ROI0-0"), QStringLiteral("3 %1 100 0 1 0 0 10 20 30 40").arg(QLatin1String(c.b)));
+        Masks masks;
+        auto s = Load(0, masks);
+        EXPECT_EQ(s->m_ParamB[0][0], c.loaded);
+    }
 }
 
 TEST_F(RegionStore, AMissingDetectionRowIsCreatedAndLaterSaved)

@@ -14,7 +14,7 @@ namespace {
 bool IsUnlisted(int e)
 {
     // Entries from 533 on that carry a text.
-    static const std::set<int> kListed{534, 535, 540, 541, 542, 560};
+    static const std::set<int> kListed{534, 535, 540, 541, 542, 550, 551, 552, 553, 560};
     return e == 153 || e == 321 || e == 322 || (e >= 533 && !kListed.count(e));
 }
 
@@ -74,6 +74,10 @@ TEST(LanStr, EnglishTextsAreVerbatim)
         {540, "Camera %1 gave no new picture"},
         {541, "The I/O board does not answer"},
         {542, "The I/O board answers again"},
+        {550, "The parameter file cannot be read: \r\n every detection fails \r\n until it can be read!"},
+        {551, "The parameter file has been read again: \r\n detection runs with its settings"},
+        {552, "The settings could not be saved \r\n and are not in force, \r\n please press Confirm again!"},
+        {553, "The regions could not be saved \r\n and are not in force!"},
         {560, "The update file is too large \r\n (over 512 MB), the program \r\n was not updated!"},
     };
     for (const Case& c : cases)

@@ -1,7 +1,8 @@
 // Saves of the parameter record and of a region store while another process
 // holds "PARAM.db": the save waits for its write lock as long as its
-// connection waits on a busy file; when the lock does not come, or the commit
-// fails, none of it reaches the file and the program log says so.
+// connection waits on a busy file, at most half a second; when the lock does
+// not come, or the commit fails, none of it reaches the file and the program
+// log says so.
 
 #include "testenv.h"
 
@@ -75,6 +76,9 @@ TEST(SaveWhileLocked, WaitsForTheLockOrSavesNothing)
         {"writer, short", {QStringLiteral("BEGIN IMMEDIATE")}, 300, 3000, true, nullptr},
         // A writer past the wait: BEGIN never succeeds.
         {"writer, long", {QStringLiteral("BEGIN IMMEDIATE")}, 1500, 300, false, "BEGIN IMMEDIATE failed"},
+        // The connection would wait 5 s (Qt's default), a save only half a
+        // second: the cycle on the same thread is not held for the writer.
+        {"writer past the save's own wait", {QStringLiteral("BEGIN IMMEDIATE")}, 2000, 5000, false, "BEGIN IMMEDIATE failed"},
         // A reader past the wait: the save begins but cannot commit.
         {"reader, long", {QStringLiteral("BEGIN"), QStringLiteral("SELECT count(*) FROM sysparam")}, 1500, 300, false, "COMMIT failed"},
     };

@@ -310,7 +310,7 @@ TEST_F(ParameterTable, LoadingParsesAndBringsValuesIntoRange)
          }},
         {"values at their limits stay",
          {{"system1", "0 0 0 0 0 0 10000 10000 10000 0"},
-          {"system2", "0 50 100 10000 10000 10000 0 0 0 0 0 0 0 0 1 0 100 100000000"},
+          {"system2", "0 50 100 10000 10000 10000 0 0 0 0 0 0 0 0 1 0 100 10000"},
           {"system3", "0 0 3 0 0 0 0 0 10000 0 0"},
           {"system4", "0 0 0 0 0 0 0 0 0 0 0 0 0 100 100000"},
           {"system5", "0 0 0 0 1 1 1 1 0 180 0 0"},
@@ -326,7 +326,7 @@ TEST_F(ParameterTable, LoadingParsesAndBringsValuesIntoRange)
              EXPECT_EQ(p.m_MoldPulse, 10000);
              EXPECT_EQ(p.m_MaxOffset, 1);
              EXPECT_EQ(p.m_CaptureSpeed, 100);
-             EXPECT_EQ(p.m_InputTimeoutLen, 100000000);
+             EXPECT_EQ(p.m_InputTimeoutLen, 10000);
              EXPECT_EQ(p.m_DifferenceMultiplier, 3);
              EXPECT_EQ(p.m_AutoCancelTimeLen, 10000);
              EXPECT_EQ(p.m_MinimumSize, 100);
@@ -334,6 +334,34 @@ TEST_F(ParameterTable, LoadingParsesAndBringsValuesIntoRange)
              EXPECT_EQ(p.m_RotateAngle, 180);
              EXPECT_EQ(p.m_SerialPort, 100);
          }},
+        // The input times within their editors' ranges, so their timers' milliseconds fit.
+        {"input time-out and debounce above their editors' ranges",
+         {{"system2", Numbers(18, {{18, "10001"}})}, {"system6", Numbers(12, {{9, "101"}})}},
+         [](const WizardPara& p) {
+             EXPECT_EQ(p.m_InputTimeoutLen, 60);
+             EXPECT_EQ(p.m_DebounceTime, 0);
+         }},
+        {"input time-out and debounce that overflowed as milliseconds",
+         {{"system2", Numbers(18, {{18, "2147484"}})}, {"system6", Numbers(12, {{9, "21474837"}})}},
+         [](const WizardPara& p) {
+             EXPECT_EQ(p.m_InputTimeoutLen, 60);
+             EXPECT_EQ(p.m_DebounceTime, 0);
+         }},
+        {"input time-out and debounce at their editors' limits stay",
+         {{"system2", Numbers(18, {{18, "10000"}})}, {"system6", Numbers(12, {{9, "100"}})}},
+         [](const WizardPara& p) {
+             EXPECT_EQ(p.m_InputTimeoutLen, 10000);
+             EXPECT_EQ(p.m_DebounceTime, 100);
+         }},
+        {"a negative debounce counts as too large", {{"system6", Numbers(12, {{9, "-1"}})}},
+         [](const WizardPara& p) { EXPECT_EQ(p.m_DebounceTime, 0); }},
+        // 1 minus it is the cut flag: INT_MIN overflowed.
+        {"no-cut switch of INT_MIN", {{"system7", Numbers(20, {{8, "-2147483648"}})}},
+         [](const WizardPara& p) { EXPECT_EQ(p.m_ProhibitOptimize, 0); }},
+        {"no-cut switch of 2", {{"system7", Numbers(20, {{8, "2"}})}},
+         [](const WizardPara& p) { EXPECT_EQ(p.m_ProhibitOptimize, 0); }},
+        {"no-cut switch on stays", {{"system7", Numbers(20, {{8, "1"}})}},
+         [](const WizardPara& p) { EXPECT_EQ(p.m_ProhibitOptimize, 1); }},
         {"serial port 101 and detection count 9", {{"system7", Numbers(20, {{1, "101"}})}, {"system8", Numbers(20, {{1, "9"}})}},
          [](const WizardPara& p) {
              EXPECT_EQ(p.m_SerialPort, 0);

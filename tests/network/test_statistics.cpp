@@ -496,3 +496,67 @@ TEST_F(Statistics, ManualStopSwitchedOffAndLoading)
     EXPECT_EQ(gpNet->m_ManualStop.timeout_time, 3);
     EXPECT_EQ(gpNet->m_ManualStop.stop_check_reason, "r");   // from before
 }
+
+// Instants far outside the clock's range: the watched time and the stop's
+// length are taken from the clock without overflowing (the sanitizer build
+// stopped on them).
+TEST_F(Statistics, StartTimesFarOutOfRangeAreBoundedWhereTheyAreLoaded)
+{
+    QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::LocalTime);
+    NetClock::setSource([&now] { return now; });
+    const QByteArray stats = "{\"device_id\":\"x\",\"product_name\":\"p\",\"product_serial\":\"9\",\"products_num\":12,"
+                             "\"start_utc\":%1,\"real_produce\":5,\"utc_watch_total\":6,"
+                             "\"total_stop_alarm_timelen\":7,\"watch_count_total\":8,\"ng_count_total\":9,"
+                             "\"ng_notification_rate\":10,\"watch_circle\":11}";
+    const QByteArray stop = "{\"device_id\":\"h\",\"state\":1,\"utc\":%1,\"stop_check_timeslot\":\"07:00---:--\","
+                            "\"stop_check_timelen\":12,\"timeout_time\":3,\"operator_id\":\"a\",\"disalarm_operator_id\":\"b\","
+                            "\"stop_check_reason\":\"r\"}";
+    const struct {
+        const char* instant;
+        qint64 loaded;
+    } cases[] = {
+        {"-1e300", 0},
+        {"1e300", qint64(1) << 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instant);
+        WriteFile(CNT_Path_Statistics::Path(), QByteArray(stats).replace("%1", c.instant));
+        WriteFile(CNT_Path_ManualStop::Path(), QByteArray(stop).replace("%1", c.instant));
+        if (!gpWPara)   // the rig's record, or none after a reset
+            gpWPara = new WizardPara();
+        gpWPara->m_UseCntNet = 1;
+        Start();
+        StartWindow();
+        ConnectPeer();
+        {
+            QMutexLocker lock(&gpNet->m_StatLock);
+            EXPECT_TRUE(gpNet->m_Statistics.m_Valid);
+            EXPECT_EQ(gpNet->m_Statistics.start_utc, c.loaded);
+            EXPECT_TRUE(gpNet->m_ManualStop.m_Valid);
+            EXPECT_EQ(gpNet->m_ManualStop.utc, c.loaded);
+        }
+        // Only an instant in the past gives times the messages carry.
+        if (c.loaded != 0) {
+            TestEnv::resetGlobals();
+            continue;
+        }
+        SetCounts({{1, 0}});
+        gpNet->CNT_SendStatistics(QStringLiteral("null"));
+        {
+            JsonDoc doc(One(7).body);
+            ASSERT_TRUE(doc.root);
+            EXPECT_EQ(Num(doc.root, "start_utc"), double(c.loaded));
+            EXPECT_EQ(Num(doc.root, "utc_watch_total"), double(now.toMSecsSinceEpoch() - c.loaded - 12 * 60000));
+        }
+        // A stop open since the loaded instant ends now.
+        gpWin->m_DetectState = DetectState::Detecting;
+        gpNet->CNT_SendManualStop();
+        {
+            JsonDoc doc(One(10).body);
+            ASSERT_TRUE(doc.root);
+            EXPECT_EQ(Num(doc.root, "stop_check_timelen"), double(12 + (now.toMSecsSinceEpoch() - c.loaded) / 60000));
+        }
+        SetCounts({});
+        TestEnv::resetGlobals();
+    }
+}

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -210,6 +211,45 @@ TEST_F(SideBar, CommitWithYesWritesRowsAndRecordsWithNoLeavesThem)
     bar->SlotSaveData();
     ASSERT_EQ(Records().size(), 2);
     EXPECT_TRUE(Records()[1].contains(Lan(82) + Lan(15) + Lan(83)));
+}
+
+// A commit whose save the file does not take (read-only here: the tests run
+// as root, for whom mode bits take no writes away): told, the regions in
+// force and the rows stay, nothing is logged, and the edits wait in the
+// editing copy for the next commit.
+TEST_F(SideBar, ACommitTheFileDoesNotTakeIsToldAndChangesNothing)
+{
+    auto reopen = [this](bool readOnly) {
+        w->m_QueryIn = QSqlQuery();
+        w->m_DbIn.close();
+        w->m_DbIn.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
+        ASSERT_TRUE(w->m_DbIn.open());
+        w->m_QueryIn = QSqlQuery(w->m_DbIn);
+    };
+    w->m_PageState = PageState::AreaAdjust;
+    w->m_CurCammer = 0;
+    bar->Reset(false);
+    const QStringList before = Rows();
+    AddEdit(1, {200, 120, 60, 60});
+    reopen(true);
+    bar->SlotSaveData();
+    EXPECT_TRUE(m_Asked.contains(Lan(72)));
+    EXPECT_TRUE(m_Asked.contains(Lan(553)));
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(v->m_LiveSet->m_RoiCount[1], 0);
+    EXPECT_TRUE(v->m_LiveMask[1][0].empty());
+    EXPECT_EQ(v->m_EditSet->m_RoiCount[1], 1);
+    EXPECT_FALSE(bar->m_RetrainCam[0]);
+    EXPECT_TRUE(Records().isEmpty());
+
+    reopen(false);
+    m_Asked.clear();
+    bar->SlotSaveData();
+    EXPECT_FALSE(m_Asked.contains(Lan(553)));
+    EXPECT_NE(Rows(), before);
+    EXPECT_EQ(v->m_LiveSet->m_RoiCount[1], 1);
+    EXPECT_FALSE(v->m_LiveMask[1][0].empty());
+    EXPECT_EQ(Records().size(), 1);
 }
 
 TEST_F(SideBar, TempDeleteAllKeepsTemplateZeroAndForeignFiles)

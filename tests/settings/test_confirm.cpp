@@ -333,3 +333,52 @@ TEST_P(Train, RecogniserState)
 KIT_TABLE(Train, kTrainRows);
 
 }  // namespace
+
+namespace {
+
+// Region writes refused by the file while the parameter rows are taken.
+void RefuseRegionWrites(bool refuse)
+{
+    for (int c = 0; c < 3; ++c)
+        for (const char* op : {"INSERT", "UPDATE", "DELETE"}) {
+            const QString name = QStringLiteral("refuse_%1_cammer%2").arg(QLatin1String(op)).arg(c);
+            TestEnv::queryRows(QStringLiteral("PARAM.db"),
+                               refuse ? QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON cammer%3 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                            .arg(name, QLatin1String(op)).arg(c)
+                                      : QStringLiteral("DROP TRIGGER %1").arg(name));
+        }
+}
+
+}  // namespace
+
+// The confirmation copies the product detection's regions to the mould
+// detection; when the file does not take the copy, the operator is told and
+// the regions in force stay as the file holds them.
+TEST_F(Apply, ARegionCopyTheFileDoesNotTakeIsToldAndLeavesTheRegionsInForce)
+{
+    CammerWidget* v = gpWin->m_CammerWidget[0];
+    const auto keep = v->KeepRegions();
+    for (CammerSingleton* st : {v->m_LiveSet, v->m_EditSet}) {
+        st->m_RoiCount[0] = 1;
+        st->m_RoiCount[1] = 0;
+        st->m_Shape[0][0] = RoiShape::Rect;
+        st->m_Algorithm[0][0] = RoiAlgorithm::Defect;
+        st->m_ParamA[0][0] = 3;
+        st->m_Rect[0][0] = ClustomRect(10, 10, 40, 40);
+        st->m_Rect[0][0].setImageRect(ScreenShapeArea());
+    }
+    v->m_LiveMask[0][0] = v->m_LiveSet->m_Rect[0][0].UpdateMask();
+    const QStringList rows = TestEnv::queryRows(QStringLiteral("PARAM.db"), QStringLiteral("SELECT name, value FROM cammer0 ORDER BY name"));
+    RefuseRegionWrites(true);
+    gpWPara->m_TwoSameParam = 0;
+    SettingsTest::Open();
+    s->m_ChkTwoSameParam->setValue(1);
+    s->accept();
+    RefuseRegionWrites(false);
+    EXPECT_EQ(login.texts, (QStringList{::Lan(234), ::Lan(553)}));
+    EXPECT_EQ(gpWPara->m_TwoSameParam, 1) << "the record itself was stored";
+    EXPECT_EQ(v->m_LiveSet->m_RoiCount[1], 0);
+    EXPECT_TRUE(v->m_LiveMask[1][0].empty());
+    EXPECT_EQ(TestEnv::queryRows(QStringLiteral("PARAM.db"), QStringLiteral("SELECT name, value FROM cammer0 ORDER BY name")), rows);
+    v->PutBackRegions(*keep);
+}

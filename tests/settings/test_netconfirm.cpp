@@ -16,9 +16,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <cstring>
+#include <functional>
+
+#include <sys/wait.h>
 
 KIT_WINDOW();
 
@@ -283,6 +287,87 @@ TEST_F(Confirm, ConfirmedSavesTheRowsAndLogsOneRecord)
     EXPECT_EQ(stored.m_MinimumSize, size);
     EXPECT_EQ(gpWin->m_LoginLevel, LoginLevel::None);
     EXPECT_TRUE(LinesWith(QStringLiteral("cp ")).isEmpty());   // no network change
+}
+
+// The parameter connection reopened read-only (the tests run as root, for
+// whom a file's mode bits take no writes away) or read-write again.
+void ReopenParameters(bool readOnly)
+{
+    gpWin->m_QueryIn = QSqlQuery();
+    gpWin->m_DbIn.close();
+    gpWin->m_DbIn.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
+    ASSERT_TRUE(gpWin->m_DbIn.open());
+    gpWin->m_QueryIn = QSqlQuery(gpWin->m_DbIn);
+}
+
+int StoredMinimumSize()
+{
+    const QStringList row = TestEnv::queryRows(QStringLiteral("PARAM.db"),
+                                               QStringLiteral("SELECT value FROM sysparam WHERE name = 'system4'"));
+    return row.size() == 1 ? row[0].split(QLatin1Char(' ')).value(13).toInt() : -1;
+}
+
+// A Confirm whose save the file does not take: another process holds its
+// lock beyond the save's short wait, or the file takes no writes. The
+// operator is told, nothing is put in force or logged, the screen stays with
+// the working copy, and a second Confirm stores it once the file takes it.
+TEST_F(Confirm, ASaveThatFailsIsToldAndASecondConfirmStoresIt)
+{
+    struct Case {
+        const char* name;
+        std::function<int()> block;   // a lock holder's process, or 0
+        std::function<void(int)> unblock;
+    };
+    const Case cases[] = {
+        {"another process holds the lock",
+         [] { return TestEnv::HoldLock(QStringLiteral("PARAM.db"), {QStringLiteral("BEGIN IMMEDIATE")}, 4000); },
+         [](int holder) { EXPECT_TRUE(TestEnv::WaitHolder(holder)); }},
+        {"the file takes no writes",
+         [] {
+             ReopenParameters(true);
+             return 0;
+         },
+         [](int) { ReopenParameters(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gpWin->m_LoginLevel = LoginLevel::Advanced;
+        Open();
+        login.texts.clear();
+        const int rows = Remarks().size();
+        const int old = gpWPara->m_MinimumSize;
+        ASSERT_EQ(StoredMinimumSize(), old);
+        const int size = old == 9 ? 8 : 9;
+        s->m_EditMinimumSize->setValue(size);
+        const qsizetype logged = TestEnv::programLog().size();
+
+        const int holder = c.block();
+        s->accept();
+        if (holder > 0) {
+            // It gave up long before the holder let go.
+            int status = 0;
+            EXPECT_EQ(::waitpid(holder, &status, WNOHANG), 0);
+        }
+        EXPECT_EQ(login.texts, (QStringList{::Lan(234), ::Lan(552)}));
+        EXPECT_TRUE(s->isVisible());
+        EXPECT_EQ(gpWPara->m_MinimumSize, old);
+        EXPECT_EQ(gpWParaBak->m_MinimumSize, size);
+        EXPECT_EQ(Remarks().size(), rows);
+        EXPECT_EQ(TestEnv::programLog().mid(logged).filter(QStringLiteral("save not made")).size(), 1);
+        c.unblock(holder);
+        EXPECT_EQ(StoredMinimumSize(), old);
+
+        // The second Confirm asks again and stores what the first could not.
+        login.texts.clear();
+        s->accept();
+        EXPECT_EQ(login.texts, QStringList{::Lan(234)});
+        EXPECT_FALSE(s->isVisible());
+        EXPECT_EQ(gpWPara->m_MinimumSize, size);
+        EXPECT_EQ(StoredMinimumSize(), size);
+        const QStringList r = Remarks();
+        ASSERT_EQ(r.size(), rows + 1);
+        EXPECT_EQ(r.last(), ::Lan(235) + ::Lan(245).arg(::Lan(22)).arg(old).arg(size));
+    }
 }
 
 TEST_F(Confirm, AddressOnlyLogsTheBareHeadAndInstallsTheFiles)
