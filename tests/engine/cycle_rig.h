@@ -277,8 +277,9 @@ protected:
         new MoJuWizard(nullptr);
         ASSERT_NE(gpWin, nullptr);
         ASSERT_EQ(numCamera, cams > 0 ? cams : 2);
-        if (cams > 0)
+        if (cams > 0) {
             ASSERT_EQ(gImageW, kW);
+        }
         w = gpWin;
         WizardPara& p = *gpWPara;
         for (int i = 0; i < 9; ++i) {

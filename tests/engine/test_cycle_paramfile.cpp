@@ -11,8 +11,6 @@ using namespace cycle;
 
 namespace {
 
-bool Bit(int word, int output) { return word >= 0 && ((word >> output) & 1); }
-
 // The region of the mould detection over cavity 0 of camera 0, stored as the
 // operator would have it; the screen is 1920 x 1080 over the 320 x 180 frames.
 void StoreRegion()

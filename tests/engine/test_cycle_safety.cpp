@@ -191,7 +191,7 @@ TEST_F(CycleTest, AnIOBoardThatStopsAnsweringIsTold)
     Start();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(Records().contains(Lan(541)));
-    for (const QString mode : {QStringLiteral("silent"), QStringLiteral("garbled")}) {
+    for (const QString& mode : {QStringLiteral("silent"), QStringLiteral("garbled")}) {
         SCOPED_TRACE(mode.toStdString());
         const int silent = Records().count(Lan(541)), back = Records().count(Lan(542));
         // Watched on the screen: a reader polling the operation log would
