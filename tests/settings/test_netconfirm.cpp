@@ -331,6 +331,9 @@ TEST_F(Confirm, ASaveThatFailsIsToldAndASecondConfirmStoresIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The record in force as stored: a fresh file's out-of-range values
+        // are no edit of the operator's, so the fixture's Confirm stores none.
+        ASSERT_TRUE(gpWPara->SaveDatatoFile(gpWin->m_QueryIn));
         gpWin->m_LoginLevel = LoginLevel::Advanced;
         Open();
         login.texts.clear();
