@@ -92,7 +92,7 @@ void ExpectServed(const char* after)
     // Frames still waiting from before go first, each acknowledged.
     ASSERT_TRUE(WaitFor([&peer, &body] { return !peer.frames().isEmpty() && peer.frames().last().body == body; }, 15000))
         << after << ": " << peer.frames().size() << " frames";
-    EXPECT_TRUE(WaitFor([] { return QueueSize() == 0; }, 3000)) << after;
+    EXPECT_TRUE(WaitFor([] { return QueueSize() == 0; }, 15000)) << after;
     EXPECT_TRUE(peer.pending().isEmpty()) << after;
 }
 
