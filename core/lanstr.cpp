@@ -62,7 +62,7 @@ constexpr LanText kTexts[] = {
     { 38, "确定要复制选中的区域？", "Be sure to copy the selected area?"},
     { 39, "警告：相机不可用，\r\n请检查连线！", "Warning: The camera is unavailable, \r\n please check the connection!"},
     { 40, "IO初始化失败！", "IO initialization failed!"},
-    { 41, "显示切换", "Display Switching"},
+    { 41, "显示切换", "Switch Display"},
     { 42, "返回", "Return"},
     { 43, "%1号相机", "Camera %1"},
     { 44, "全部相机", "All Camera"},

@@ -5,11 +5,11 @@
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
+#include "kit/kitfont.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
 #include "screens/mojuwizard.h"
 
-#include <QFont>
 #include <QPainter>
 #include <QTimer>
 
@@ -130,13 +130,10 @@ void CammerWidget::paintEvent(QPaintEvent*)
         return;
     const bool small = gShowW <= 1024;
     QPainter p(this);
-    QFont font(QStringLiteral("wqy-microhei"));
-    font.setWeight(QFont::Normal);
     const int E = w->m_EditDetect;
     QString S;
     auto setSize = [&](int s, int l) {
-        font.setPointSize(small ? s : l);
-        p.setFont(font);
+        p.setFont(KitFont(QStringLiteral("wqy-microhei"), small ? s : l));
     };
     auto statusPen = [&]() -> QPair<QColor, QString> {
         if (w->m_DetectState == DetectState::Resampling)
