@@ -28,7 +28,6 @@
 
 namespace {
 
-const QString kSecond = QStringLiteral("秒");
 // Line edits: bit 2 opens the character keypad, bit 4 styles the field; 5 is
 // the numeric keypad.
 constexpr int kCharEdit = EditFlag::CharPad | 4;
@@ -62,7 +61,7 @@ void WizardParaWidget::BuildSystemPage()
     static const int kDelayEntry[8] = {161, 162, 485, 486, 487, 488, 489, 490};
     for (int k = 0; k < (multi ? 8 : 2); ++k) {
         const int entry = multi && k < 2 ? 508 + k : kDelayEntry[k];
-        auto* b = new EditBox(0, 10000, this, Lan(entry), kSecond, EditBoxType::Scaled, 10);
+        auto* b = new EditBox(0, 10000, this, Lan(entry), Lan(580), EditBoxType::Scaled, 10);
         b->setGeometry(30, (L ? 105 : 63) + k * pitch, w, m_RowH);
         m_EditTrigDelay[k] = b;
         m_PageControls << b;
@@ -274,7 +273,7 @@ void WizardParaWidget::BuildIOPage()
     const int leftPitch = multi ? (L ? 50 : 30) : m_Pitch;
     int row = 0;
     auto box = [&](int max, int entry, int scale) {
-        auto* b = new EditBox(0, max, this, Lan(entry), kSecond, EditBoxType::Scaled, scale);
+        auto* b = new EditBox(0, max, this, Lan(entry), Lan(580), EditBoxType::Scaled, scale);
         b->setGeometry(30, (L ? 50 : 28) + row++ * leftPitch, L ? 900 : 320, m_RowH);
         m_PageControls << b;
         return b;
@@ -397,9 +396,9 @@ void WizardParaWidget::BuildAdvancedPage()
     m_EditDifferenceMultiplier = box(0, 3, 188, QString());
     m_EditMinSpot = box(1, 20, 181, QString());
     m_EditRotateAngle = box(0, 180, 403, QString());
-    m_EditScreenSaveTime = box(30, 9999, 243, kSecond);
+    m_EditScreenSaveTime = box(30, 9999, 243, Lan(580));
     m_EditScreenSaveTime->setUse0(true);   // 0: never
-    m_EditAutoCancelTimeLen = box(0, 1000, 189, kSecond);
+    m_EditAutoCancelTimeLen = box(0, 1000, 189, Lan(580));
     m_EditMaxMoldNum = box(1, 50, 185, QString());
     m_EditNgMaxNum = box(0, 500, 186, QString());
     m_EditOkRecordMaxNum = box(0, 500, 187, QString());
