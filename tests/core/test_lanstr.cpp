@@ -106,7 +106,7 @@ TEST(LanStr, ChineseOnlyEntries)
         {369, "生技界面", ""},
         {514, "左模右模参数同步", ""},
         {515, "成品检测警报时切断顶针信号", "Cut thimble signal on prod alarm"},
-        {524, "去抖时长", "Debounce time"},
+        {524, "去抖时长", "Debounce"},
         {525, "网口状态", "Port state"},
     };
     for (const Case& c : cases) {
@@ -138,7 +138,7 @@ TEST(LanStr, LanFollowsLanguage)
 
     gLan = 1;
     EXPECT_EQ(U8(Lan(121)), "Confirm");
-    EXPECT_EQ(U8(Lan(524)), "Debounce time");
+    EXPECT_EQ(U8(Lan(524)), "Debounce");
     EXPECT_TRUE(Lan(599).isEmpty());
     EXPECT_EQ(&Lan(121), &gaLanStr[121][1]);
 }
@@ -196,8 +196,8 @@ TEST(LanStr, EnglishReadsAsEnglish)
         {296, "Please click on \"Confirm\" to exit!"},
         {300, "Simple Display"},
         {515, "Cut thimble signal on prod alarm"},
-        {520, "Enable the number of white spots"},
-        {524, "Debounce time"},
+        {520, "Enable white spot count"},   // the setting counts white spots
+        {524, "Debounce"},
         {525, "Port state"},
         {580, "s"},
     };
