@@ -266,6 +266,11 @@ TEST_P(Walk, CameraViews)
     gSource = ImageSource::RecentNG;
     v->m_RecentNgCount[w->m_EditDetect] = 3;
     Shot(QStringLiteral("walk-recent-ng"));
+    // The longest status word, as when detection is stopped.
+    const int state = w->m_DetectState;
+    w->m_DetectState = DetectState::Stopped;
+    Shot(QStringLiteral("walk-recent-ng-stopped"));
+    w->m_DetectState = state;
     bar->m_SourceCombo->setCurrentIndex(ImageSource::OKRecord);
     gSource = ImageSource::OKRecord;
     bar->m_RecordCount = 12;
