@@ -34,6 +34,7 @@ Slider::Slider(int min, int max, int pageStep, int value, QWidget* parent, const
     connect(m_MinusButton, &QPushButton::clicked, this, &Slider::Sub);
     m_Edit = new Edit(9, this, 1);
     m_Edit->setGeometry(0, 0, 0, large ? 60 : 40);
+    m_Edit->setFont(KitFont(QStringLiteral("wqy-microhei"), large ? 30 : 14));
     connect(m_Edit, &QLineEdit::textChanged, this, &Slider::SetText);
 }
 

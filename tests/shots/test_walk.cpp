@@ -76,6 +76,10 @@ int CaptionPixels(const QWidget* w)
         return l->text().isEmpty() ? 0 : l->font().pixelSize();
     if (auto* c = qobject_cast<const QComboBox*>(w))
         return c->currentText().isEmpty() ? 0 : c->font().pixelSize();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->font().pixelSize();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text().isEmpty() ? 0 : b->font().pixelSize();
     return 0;
 }
 
@@ -158,6 +162,9 @@ QStringList LayoutFaults(QWidget* top)
         if (const int over = CaptionOverflow(c))
             faults << QStringLiteral("%1 is cut by %2 px").arg(Name(c)).arg(over);
         const int px = CaptionPixels(c);
+        // A font given in points (the toolkit's default) grows with the density.
+        if (px < 0)
+            faults << QStringLiteral("%1 has a font in points, not from KitFont").arg(Name(c));
         if (px > 0 && px < ReadablePixels())
             faults << QStringLiteral("%1 is drawn %2 px high").arg(Name(c)).arg(px);
     }
