@@ -450,7 +450,7 @@ constexpr LanText kTexts[] = {
     {429, "  启用报警短信通知", "Enable alarm SMS"},
     {430, "  启用录制ng视频", "Recording ng video"},
     {431, "设备参数", "Device parameters"},
-    {432, "产品名称", "product name"},
+    {432, "产品名称", "Product name"},
     {433, "获取产品名称", "Get product name"},
     {434, "操作人员", "Operator"},
     {435, "型腔数", "Cavity"},
