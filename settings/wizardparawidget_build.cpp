@@ -183,8 +183,9 @@ void WizardParaWidget::BuildCameraPage()
         m_ChkWhiteSpotNum = check(520, 1380, 11, 420);
         m_ChkSimilarity = check(397, 930, 12, 440);
     } else {
-        m_ChkWhiteSpotArea = check(391, 555, 9, 145);
-        m_ChkWhiteSpotNum = check(520, 555, 10, 145);
+        // 5 pixels short of the page's edge, so their captions do not touch it.
+        m_ChkWhiteSpotArea = check(391, 555, 9, 140);
+        m_ChkWhiteSpotNum = check(520, 555, 10, 140);
         m_ChkSimilarity = check(397, 585, 0, 115);
         m_ChkSimilarity->move(585, 70);
     }
@@ -201,7 +202,8 @@ void WizardParaWidget::BuildCameraPage()
 void WizardParaWidget::BuildNetworkPage()
 {
     const bool L = m_Large, N = m_NetLarge;
-    const QFont font = KitFont(QStringLiteral("wqy-microhei"), N ? 30 : 16);
+    // At 1024 the large font would overflow the small rows: a size between.
+    const QFont font = KitFont(QStringLiteral("wqy-microhei"), L ? 30 : N ? 22 : 16);
     const int item = N ? 50 : 40;
 
     m_ChkUseCntNet = new CheckBox(this, Lan(358));
