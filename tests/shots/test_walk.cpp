@@ -180,6 +180,22 @@ QStringList LayoutFaults(QWidget* top)
     return faults;
 }
 
+// Columns of the band [0, h) of a view's own picture (without what stands
+// over it) holding pixels of `colour`: first and last, -1 when none.
+QPair<int, int> Columns(const QImage& img, int h, QColor colour)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < h && y < img.height(); ++y)
+            if (img.pixelColor(x, y) == colour) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
 void ExpectClean(QWidget* top, const QString& what)
 {
     const QStringList faults = LayoutFaults(top);
@@ -277,6 +293,16 @@ TEST_P(Walk, CameraViews)
     const int state = w->m_DetectState;
     w->m_DetectState = DetectState::Stopped;
     Shot(QStringLiteral("walk-recent-ng-stopped"));
+    {
+        // The red title and the green count beside it do not run into each other.
+        const QImage img = v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int band = gShowW > 1024 ? 60 : 30;
+        const auto title = Columns(img, band, Qt::red), count = Columns(img, band, Qt::green);
+        ASSERT_GE(title.second, 0);
+        ASSERT_GE(count.first, 0);
+        EXPECT_GT(count.first, title.second) << "the count starts inside the title";
+        EXPECT_LT(count.second, bar->x() - v->x()) << "the count runs under the side bar";
+    }
     w->m_DetectState = state;
     bar->m_SourceCombo->setCurrentIndex(ImageSource::OKRecord);
     gSource = ImageSource::OKRecord;
@@ -286,6 +312,13 @@ TEST_P(Walk, CameraViews)
     bar->m_RecordImage = QImage(gShowW, gShowH, QImage::Format_RGB32);
     bar->m_RecordImage.fill(QColor(70, 70, 70));
     Shot(QStringLiteral("walk-ok-record"));
+    {
+        // The record's caption ends before the side bar.
+        const QImage img = v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto caption = Columns(img, gShowW > 1024 ? 60 : 30, Qt::green);
+        ASSERT_GE(caption.second, 0);
+        EXPECT_LT(caption.second, bar->x() - v->x());
+    }
     bar->Restart();
     gSource = ImageSource::None;
     w->m_PageState = PageState::Live;
