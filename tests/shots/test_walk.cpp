@@ -18,6 +18,7 @@
 #include "kit/edit.h"
 #include "kit/combobox.h"
 #include "kit/editbox.h"
+#include "kit/editdatetime.h"
 #include "kit/filechooser.h"
 #include "kit/kitfont.h"
 #include "kit/fitbutton.h"
@@ -390,6 +391,7 @@ TEST_P(Walk, SettingsPagesAndTheirBoxes)
 
     // Boxes of their own: the clock, the calibration, the exit message.
     ModifyTimeWidget* clock = s->m_ModifyTimeWidget;
+    clock->m_DateTime->ShowDateTime();
     ASSERT_TRUE(KitTest::ShowActive(clock));
     KitTest::Shot(clock, QStringLiteral("walk-modify-time"));
     ExpectClean(clock, QStringLiteral("clock box"));
