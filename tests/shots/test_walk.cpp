@@ -31,7 +31,9 @@
 #include "screens/drawroiwidget.h"
 #include "screens/mojuwizard.h"
 #include "settings/customionamewidget.h"
+#include "settings/helpwidget.h"
 #include "settings/iowidget.h"
+#include "settings/widgetchangecamera.h"
 #include "settings/wizardparawidget.h"
 
 #include <QAbstractScrollArea>
@@ -439,6 +441,25 @@ TEST_P(Walk, ServiceSettingsBox)
     }
     box->SlotCloseWgt();
     box->hide();
+}
+
+TEST_P(Walk, HelpAndCameraOrder)
+{
+    w->ShowHelp();
+    ASSERT_TRUE(w->m_HelpWidget && w->m_HelpWidget->isVisible());
+    Shot(QStringLiteral("walk-help"));
+    ExpectClean(w->m_HelpWidget, QStringLiteral("help"));
+    w->HideHelpAndCameraOrder();
+
+    *gpWParaBak = *gpWPara;
+    w->ShowSystemPara();
+    WizardParaWidget* s = w->m_WizardParaWidget;
+    w->m_WidgetChangeCamera->Open(s);
+    ASSERT_TRUE(w->m_WidgetChangeCamera->isVisible());
+    Shot(QStringLiteral("walk-camera-order"));
+    ExpectClean(w->m_WidgetChangeCamera, QStringLiteral("camera order"));
+    w->HideHelpAndCameraOrder();
+    w->HideSystemPara();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Walk, ::testing::Values(0, 1), KitTest::LanguageName);
