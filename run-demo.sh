@@ -37,6 +37,20 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
+# One wired card in the sandbox's kernel files, its receive counter growing,
+# for the network page, the MAC lines and the port state.
+if [ -x build/tools/demosetup/demosetup ]; then
+  "$root"/build/tools/demosetup/demosetup --network "$MOULD_SANDBOX" 4096
+  (
+    rx=4096
+    while sleep 2; do
+      rx=$((rx + 1500 + RANDOM % 3000))
+      "$root"/build/tools/demosetup/demosetup --network "$MOULD_SANDBOX" "$rx" 2>/dev/null || true
+    done
+  ) &
+  pids+=($!)
+fi
+
 # The simulated I/O board on a pseudo-terminal, playing a machine cycle.
 if [ -x build/tools/iosim/iosim ]; then
   script="$root/tools/iosim/demo-cycle.txt"

@@ -118,14 +118,14 @@ void MoJuWizard::SlotStartStop()
 
 void MoJuWizard::SlotReTrain()
 {
-    if (SettingsVisible() || SideBarVisible())
+    if (SettingsVisible() || SideBarVisible() || SettingsDialogsVisible())
         return;
     if (CheckPassword() == 0)
         return;
     gpChooseBox->setText(Lan(137));
     if (gpChooseBox->exec() != QDialog::Accepted)
         return;
-    if (SettingsVisible() || SideBarVisible() || m_PageState == PageState::AlarmStop)
+    if (SettingsVisible() || SideBarVisible() || SettingsDialogsVisible() || m_PageState == PageState::AlarmStop)
         return;
     m_PageState = PageState::Live;
     for (int c = 0; c < numCamera; ++c) {

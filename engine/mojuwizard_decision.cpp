@@ -233,7 +233,9 @@ void MoJuWizard::RaiseAlarm(bool ng[8])
     m_PageState = PageState::AlarmStop;
     m_CurCammer = numCamera;
     ChangeCammer();
-    // The help page and the settings screen hide here once they exist.
+    // The alarm page must be what the operator sees: nothing stays over it.
+    HideHelp();
+    HideSystemPara();
     if (m_IndexButton)
         m_IndexButton->hide();
     if (m_DrawROIWidget)

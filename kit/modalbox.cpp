@@ -16,6 +16,15 @@ QRect BoxGeometry()
     return QRect(gShowW / 2 - 210, gShowH / 2 - 90, 420, 180);
 }
 
+void ComeUpOnTop(QWidget* box)
+{
+    // Without a window manager a window keeps its place in the stacking order
+    // when it is mapped again: one first shown before the full-screen window
+    // would come up under it, invisible but still modal.
+    box->raise();
+    box->activateWindow();
+}
+
 ModalBox::ModalBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint)
 {
@@ -60,6 +69,7 @@ void ModalBox::paintEvent(QPaintEvent*)
 void ModalBox::showEvent(QShowEvent* event)
 {
     setGeometry(BoxGeometry());
+    ComeUpOnTop(this);
     QDialog::showEvent(event);
 }
 

@@ -3,8 +3,13 @@
 #include <QDialog>
 #include <QRect>
 
+class QWidget;
+
 // Geometry shared by the message and question boxes and their subclasses.
 QRect BoxGeometry();
+
+// A box being shown goes above every other window and takes the input focus.
+void ComeUpOnTop(QWidget* box);
 
 // What the message and question boxes share: a text in red over the shared
 // background above their buttons, the box geometry of the screen class, and

@@ -9,6 +9,7 @@
 #include "kit/edit.h"
 #include "kit/kitfont.h"
 #include "kit/kitglobals.h"
+#include "kit/modalbox.h"
 #include "kit/modalhook.h"
 #include "kit/numberinput.h"
 #include "kit/servicecode.h"
@@ -230,6 +231,7 @@ void PasswordBox::showEvent(QShowEvent* event)
     // A new showing does not repeat an old wrong-password hint.
     m_WrongMark = 0;
     SetHint(125);
+    ComeUpOnTop(this);
     QDialog::showEvent(event);
 }
 

@@ -287,6 +287,7 @@ void OtherNetWidget::showEvent(QShowEvent* event)
 {
     // The box keeps its own size and place (the question box would centre
     // itself at its smaller size).
+    ComeUpOnTop(this);
     QDialog::showEvent(event);
 }
 

@@ -74,6 +74,12 @@ bool PortValid(const QString& text)
     return ok && port >= 1 && port <= 65535;
 }
 
+// An empty port field (its row was never read) keeps the stored port.
+bool PortGivenValid(const QString& text)
+{
+    return text.isEmpty() || PortValid(text);
+}
+
 // The default connection, on the local client's database.
 QSqlDatabase Sysconf()
 {
@@ -166,7 +172,7 @@ void OtherNetWidget::SlotUpdateServer()
 {
     if (!Ask(454))
         return;
-    if (!PortValid(m_EditInfoPort->text()) || !PortValid(m_EditFilePort->text())) {
+    if (!PortGivenValid(m_EditInfoPort->text()) || !PortGivenValid(m_EditFilePort->text())) {
         Tell(535);
         return;
     }
@@ -179,6 +185,8 @@ void OtherNetWidget::SlotUpdateServer()
                                    m_EditInfoPort->text(), m_EditFilePort->text()};
         QSqlQuery q(db);
         for (int r = 0; r < 4 && db.isOpen(); ++r) {
+            if (r >= 2 && values[r].isEmpty())
+                continue;
             const QString row = QString::fromLatin1(kRows[r]);
             q.prepare(QStringLiteral("select 值 from info_sysconf where 信息名称 = ?"));
             q.addBindValue(row);

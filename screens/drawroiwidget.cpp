@@ -315,6 +315,7 @@ void DrawROIWidget::SlotReturn()
 
 void DrawROIWidget::Restart()
 {
+    m_AreaOpen = false;
     m_Win->m_PageState = PageState::Live;
     for (int c = 0; c < numCamera; ++c)
         m_Win->m_CammerWidget[c]->DeselectROI();

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class ColorButton;
 class ComboBox;
 class MoJuWizard;
@@ -102,9 +104,16 @@ private:
     // Slot s of detection e shown in view v.
     void ShowTemplate(CammerWidget* v, int e, int s);
     void DrawTool(int mode, bool hand);
+    // The editing copies from the stores in force on entry; unsaved edits of
+    // the area page wait out an alarm and come back at its next opening.
+    // True when such edits came back.
+    bool FillEditCopies(bool alarm);
     void CommitChanges();
     void LogChanges(int c, bool* position);
     MoJuWizard* m_Win;
     QList<QWidget*> m_Controls;
     bool m_NoteShown = false;
+    bool m_AreaOpen = false;   // the area page is open (not the alarm page)
+    struct ParkedEdits;
+    std::shared_ptr<ParkedEdits> m_Parked[8];
 };

@@ -39,13 +39,52 @@ void CopyLiveToEdit()
 
 }  // namespace
 
+struct DrawROIWidget::ParkedEdits {
+    CammerSingleton live;   // the store in force when the edits were parked
+    CammerSingleton edit;
+    cv::Mat masks[kRoiDetects][kMaxRoi];
+};
+
+bool DrawROIWidget::FillEditCopies(bool alarm)
+{
+    bool kept = false;
+    for (int c = 0; c < numCamera && c < 8; ++c) {
+        CammerWidget* v = m_Win->m_CammerWidget[c];
+        if (!v->IsComplete())
+            continue;
+        std::shared_ptr<ParkedEdits>& parked = m_Parked[c];
+        if (alarm && m_AreaOpen && !parked && *v->m_EditSet != *v->m_LiveSet) {
+            parked = std::make_shared<ParkedEdits>(ParkedEdits{*v->m_LiveSet, *v->m_EditSet, {}});
+            for (int d = 0; d < kRoiDetects; ++d)
+                for (int r = 0; r < kMaxRoi; ++r)
+                    parked->masks[d][r] = v->m_EditMask[d][r];
+        } else if (!alarm && parked) {
+            // Regions committed meanwhile (on the alarm page) win over the old edits.
+            if (parked->live == *v->m_LiveSet) {
+                *v->m_EditSet = parked->edit;
+                for (int d = 0; d < kRoiDetects; ++d)
+                    for (int r = 0; r < kMaxRoi; ++r)
+                        v->m_EditMask[d][r] = parked->masks[d][r];
+                kept = true;
+                parked.reset();
+                continue;
+            }
+            parked.reset();
+        }
+        *v->m_EditSet = *v->m_LiveSet;
+        v->BackMask();
+    }
+    m_AreaOpen = !alarm;
+    return kept;
+}
+
 void DrawROIWidget::Reset(bool)
 {
     gDrawHint = 0;
     m_Hidden = false;
     m_Op = 0;
-    m_EditStale = true;
-    CopyLiveToEdit();
+    // Edits brought back are fresh: the template source must not refill them.
+    m_EditStale = !FillEditCopies(m_Win->m_PageState == PageState::AlarmStop);
 
     int e = m_Win->m_CurDetect;
     if (m_Win->m_PageState != PageState::AlarmStop) {

@@ -259,6 +259,7 @@ public:
     // Made after the settings screen, loaded from the I/O assignment, hidden.
     void MakeCustomIONameWidget();
     void HideHelpAndCameraOrder();
+    void HideHelp();
     // The help page on top, on page gHelpC.
     void ShowHelp();
     // The camera reordering or the I/O-name page is open.

@@ -101,7 +101,9 @@ void CustomIONameWidget::init()
 
 void CustomIONameWidget::Open()
 {
-    if (m_SettingsWidget)
+    if (auto* screen = qobject_cast<WizardParaWidget*>(m_SettingsWidget))
+        screen->LeaveForPage();
+    else if (m_SettingsWidget)
         m_SettingsWidget->hide();
     show();
     raise();
@@ -125,7 +127,9 @@ void CustomIONameWidget::accept()
     if (m_IOWidget)
         for (IOCheckComBO* row : m_IOWidget->m_Rows)
             row->resetName();
-    if (m_SettingsWidget)
+    if (auto* screen = qobject_cast<WizardParaWidget*>(m_SettingsWidget))
+        screen->BackFromPage();
+    else if (m_SettingsWidget)
         m_SettingsWidget->show();
 }
 

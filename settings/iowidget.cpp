@@ -303,15 +303,20 @@ void IOWidget::ResetOutput()
     for (IOCheckComBO* row : m_Rows)
         for (int d = 0; d < 8; ++d)
             row->setCheckdisable(d, true);
+    // Every stored step is ticked as it was saved, then the ordering rule
+    // greys what the shown ticks rule out. Ticking one by one with the rule
+    // would let a hidden detection's step (a default 0) untick a shown one.
     for (int d = 0; d < 8; ++d) {
         const int s = m_DetectStep[d];
         if (s < 0 || s > 7)
             continue;
-        CheckBox* box = m_Rows[s]->m_DetectBox[d];
-        box->setChecked(true);
-        // A stored step that an earlier one rules out is not shown, so not kept.
-        if (!box->isChecked())
-            m_DetectStep[d] = -1;
+        const QSignalBlocker block(m_Rows[s]->m_DetectBox[d]);
+        m_Rows[s]->m_DetectBox[d]->setChecked(true);
+    }
+    for (int d = 0; d < n; ++d) {
+        const int s = m_DetectStep[d];
+        if (s >= 0 && s < n && m_Rows[s]->m_DetectBox[d]->isChecked())
+            ApplyRule(s, d, false);
     }
 }
 

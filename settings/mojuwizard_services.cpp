@@ -35,6 +35,12 @@ void MoJuWizard::HideHelpAndCameraOrder()
         m_WidgetChangeCamera->hide();
 }
 
+void MoJuWizard::HideHelp()
+{
+    if (m_HelpWidget)
+        m_HelpWidget->hide();
+}
+
 void MoJuWizard::ShowHelp()
 {
     if (!m_HelpWidget)

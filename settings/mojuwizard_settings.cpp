@@ -17,8 +17,11 @@ void MoJuWizard::MakeSystemPara()
 
 void MoJuWizard::HideSystemPara()
 {
-    if (m_WizardParaWidget)
-        m_WizardParaWidget->hide();
+    if (!m_WizardParaWidget)
+        return;
+    // Closed, not left for a service page: that page's return does not reopen it.
+    m_WizardParaWidget->m_OnPage = false;
+    m_WizardParaWidget->hide();
 }
 
 bool MoJuWizard::SettingsVisible() const
@@ -33,6 +36,7 @@ void MoJuWizard::ShowSystemPara()
         gpNet->m_NetCardEdit = gpNet->m_NetCard;
     if (m_IndexButton)
         m_IndexButton->SlotShowHideTimeout();
+    m_WizardParaWidget->m_OnPage = false;   // a new opening fills from the working copy
     m_WizardParaWidget->show();
     m_WizardParaWidget->raise();
 }

@@ -10,6 +10,7 @@
 #include "kit/kitglobals.h"
 #include "kit/warnbox.h"
 #include "screens/mojuwizard.h"
+#include "settings/wizardparawidget.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -77,7 +78,9 @@ void WidgetChangeCamera::SetCameraNO(int camera, int index)
 
 void WidgetChangeCamera::Open(QWidget* settingsScreen)
 {
-    if (settingsScreen)
+    if (auto* screen = qobject_cast<WizardParaWidget*>(settingsScreen))
+        screen->LeaveForPage();
+    else if (settingsScreen)
         settingsScreen->hide();
     show();
     raise();

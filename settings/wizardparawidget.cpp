@@ -98,7 +98,10 @@ void WizardParaWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void WizardParaWidget::showEvent(QShowEvent* event)
 {
-    WizardParaInit();
+    // Back from a service page the controls still hold the operator's edits.
+    if (!m_OnPage)
+        WizardParaInit();
+    m_OnPage = false;
     QWidget::showEvent(event);
 }
 
@@ -108,8 +111,28 @@ void WizardParaWidget::hideEvent(QHideEvent* event)
         gpNumPad->HideUpdate();
     if (gpNumCharPad)
         gpNumCharPad->HideUpdate();
-    m_Page = SettingsPage::SystemParam;
+    if (!m_OnPage)
+        m_Page = SettingsPage::SystemParam;
     QWidget::hideEvent(event);
+}
+
+void WizardParaWidget::LeaveForPage()
+{
+    if (!isVisible())
+        return;
+    m_OnPage = true;
+    hide();
+}
+
+void WizardParaWidget::BackFromPage()
+{
+    // An alarm meanwhile closed the screen for good; its alarm page stays on top.
+    if (!m_OnPage || m_Win->m_PageState == PageState::AlarmStop) {
+        m_OnPage = false;
+        return;
+    }
+    show();
+    raise();
 }
 
 void WizardParaWidget::ResetReCheck1Text(const QString& text)

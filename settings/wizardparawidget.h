@@ -197,6 +197,12 @@ public:
 
     // Fills every control from the working copy, then switches the page.
     void WizardParaInit();
+    // A service page (camera reordering, I/O names) takes the screen's place:
+    // the screen hides with its controls and page as they are, and comes
+    // back so (not during an alarm). A new opening (ShowSystemPara) refills.
+    void LeaveForPage();
+    void BackFromPage();
+    bool m_OnPage = false;
     // Retitles the System page's re-detection box.
     void ResetReCheck1Text(const QString& text);
     // Places the re-detection, filter-size and area boxes below n delay rows.

@@ -30,6 +30,25 @@ bool InForceMulti()
     return gpWPara && gpWPara->m_SystemFunction == SystemFunction::MultiDetect;
 }
 
+// A stored value outside the control's range shows as the nearest bound.
+// That is no edit of the operator's: while the working copy still holds the
+// stored value, the record in force takes the shown one too, so Confirm
+// neither asks about it nor logs it.
+void KeepInRange(int shown, int stored, int32_t& working, int32_t& inForce)
+{
+    if (shown != stored && inForce == stored) {
+        working = shown;
+        inForce = shown;
+    }
+}
+
+void Fill(EditBox* box, int32_t& working, int32_t& inForce)
+{
+    const int stored = working;
+    box->setValue(stored);   // a camera box hands the clamped value to its setter
+    KeepInRange(box->value(), stored, working, inForce);
+}
+
 }  // namespace
 
 // --- filling ---
@@ -65,13 +84,14 @@ void WizardParaWidget::WizardParaInit()
 
 void WizardParaWidget::FillSystemPage()
 {
-    const WizardPara& b = *gpWParaBak;
+    WizardPara& b = *gpWParaBak;
+    WizardPara& f = *gpWPara;
     const bool multi = m_MultiBuilt && InForceMulti();
     for (int k = 0; k < (multi ? 8 : 2); ++k)
-        m_EditTrigDelay[k]->setValue(b.m_TrigInDelay[k]);
-    m_EditReCheck->setValue(b.m_FrontAutoCheckTime);
-    m_EditMinimumSize->setValue(b.m_MinimumSize);
-    m_EditMinimumArea->setValue(b.m_MinimumArea);
+        Fill(m_EditTrigDelay[k], b.m_TrigInDelay[k], f.m_TrigInDelay[k]);
+    Fill(m_EditReCheck, b.m_FrontAutoCheckTime, f.m_FrontAutoCheckTime);
+    Fill(m_EditMinimumSize, b.m_MinimumSize, f.m_MinimumSize);
+    Fill(m_EditMinimumArea, b.m_MinimumArea, f.m_MinimumArea);
 
     m_ChkEnableProdDetect->setValue(b.m_EnableProdDetect);
     m_ChkSemiAuto->setValue(b.m_SemiAuto);
@@ -83,9 +103,10 @@ void WizardParaWidget::FillSystemPage()
 
 void WizardParaWidget::FillCameraPage()
 {
-    const WizardPara& b = *gpWParaBak;
+    WizardPara& b = *gpWParaBak;
+    WizardPara& f = *gpWPara;
     LoadCameraBoxes();
-    m_EditCaptureSpeed->setValue(b.m_CaptureSpeed);
+    Fill(m_EditCaptureSpeed, b.m_CaptureSpeed, f.m_CaptureSpeed);
     m_ChkAutoShading->setValue(b.m_AutoShading);
     m_ChkProhibitOptimize->setValue(b.m_ProhibitOptimize);
     m_ChkColorCamera->setValue(b.m_EnableColorCamera);
@@ -104,24 +125,26 @@ void WizardParaWidget::FillCameraPage()
 
 void WizardParaWidget::LoadCameraBoxes()
 {
-    const WizardPara& b = *gpWParaBak;
+    WizardPara& b = *gpWParaBak;
+    WizardPara& f = *gpWPara;
     const int c = m_CurCamera;
     // Each box hands its (clamped) value back through its setter to the camera.
-    m_EditExposeTime->setValue(b.m_ExposeTime[c]);
-    m_EditAdjustPlus->setValue(b.m_AdjustPlus[c]);
-    m_EditSharp->setValue(b.m_Sharp[c]);
-    m_EditContrast->setValue(b.m_Contrast[c]);
-    m_EditGamma->setValue(b.m_Gamma[c]);
+    Fill(m_EditExposeTime, b.m_ExposeTime[c], f.m_ExposeTime[c]);
+    Fill(m_EditAdjustPlus, b.m_AdjustPlus[c], f.m_AdjustPlus[c]);
+    Fill(m_EditSharp, b.m_Sharp[c], f.m_Sharp[c]);
+    Fill(m_EditContrast, b.m_Contrast[c], f.m_Contrast[c]);
+    Fill(m_EditGamma, b.m_Gamma[c], f.m_Gamma[c]);
 }
 
 void WizardParaWidget::FillIOPage()
 {
-    const WizardPara& b = *gpWParaBak;
-    m_EditInputTimeout->setValue(b.m_InputTimeoutLen);
-    m_EditThimblePulse->setValue(b.m_ThimblePulse);
-    m_EditMoldPulse->setValue(b.m_MoldPulse);
-    m_EditPreCutTime->setValue(b.m_PreCutTime);
-    m_EditDebounceTime->setValue(b.m_DebounceTime);
+    WizardPara& b = *gpWParaBak;
+    WizardPara& f = *gpWPara;
+    Fill(m_EditInputTimeout, b.m_InputTimeoutLen, f.m_InputTimeoutLen);
+    Fill(m_EditThimblePulse, b.m_ThimblePulse, f.m_ThimblePulse);
+    Fill(m_EditMoldPulse, b.m_MoldPulse, f.m_MoldPulse);
+    Fill(m_EditPreCutTime, b.m_PreCutTime, f.m_PreCutTime);
+    Fill(m_EditDebounceTime, b.m_DebounceTime, f.m_DebounceTime);
     m_ComboInput4Use->setCurrentIndex(b.m_Input4Use);
     m_ComboOutput4Use->setCurrentIndex(b.m_Output4Use);
     const bool multi = m_MultiBuilt && InForceMulti();
@@ -143,16 +166,17 @@ void WizardParaWidget::FillIOPage()
 
 void WizardParaWidget::FillAdvancedPage()
 {
-    const WizardPara& b = *gpWParaBak;
-    m_EditMaxOffset->setValue(b.m_MaxOffset);
-    m_EditDifferenceMultiplier->setValue(b.m_DifferenceMultiplier);
-    m_EditMinSpot->setValue(b.m_MinSpot);
-    m_EditRotateAngle->setValue(b.m_RotateAngle);
-    m_EditScreenSaveTime->setValue(b.m_ScreenSaveTime);
-    m_EditAutoCancelTimeLen->setValue(b.m_AutoCancelTimeLen);
-    m_EditMaxMoldNum->setValue(b.m_MaxMoldNum);
-    m_EditNgMaxNum->setValue(b.m_NgMaxNum);
-    m_EditOkRecordMaxNum->setValue(b.m_OkRecordMaxNum);
+    WizardPara& b = *gpWParaBak;
+    WizardPara& f = *gpWPara;
+    Fill(m_EditMaxOffset, b.m_MaxOffset, f.m_MaxOffset);
+    Fill(m_EditDifferenceMultiplier, b.m_DifferenceMultiplier, f.m_DifferenceMultiplier);
+    Fill(m_EditMinSpot, b.m_MinSpot, f.m_MinSpot);
+    Fill(m_EditRotateAngle, b.m_RotateAngle, f.m_RotateAngle);
+    Fill(m_EditScreenSaveTime, b.m_ScreenSaveTime, f.m_ScreenSaveTime);
+    Fill(m_EditAutoCancelTimeLen, b.m_AutoCancelTimeLen, f.m_AutoCancelTimeLen);
+    Fill(m_EditMaxMoldNum, b.m_MaxMoldNum, f.m_MaxMoldNum);
+    Fill(m_EditNgMaxNum, b.m_NgMaxNum, f.m_NgMaxNum);
+    Fill(m_EditOkRecordMaxNum, b.m_OkRecordMaxNum, f.m_OkRecordMaxNum);
     m_ChkFactoryParam->setValue(b.m_FactoryParam);
     m_ChkSnapShot->setValue(b.m_SnapShot);
     m_ChkAutoGenerateArea->setValue(b.m_AutoGenerateArea);
@@ -168,7 +192,9 @@ void WizardParaWidget::FillAdvancedPage()
     // The stored volume goes to the slider and the mixer without the sample sound.
     if (m_Win->m_ALSATools)
         m_Win->m_ALSATools->m_PlaySampleOnVolume = false;
-    SlotChgVolume(b.m_Volume);
+    const int volume = b.m_Volume;
+    SlotChgVolume(volume);
+    KeepInRange(m_SliderVolume->value(), volume, b.m_Volume, f.m_Volume);
 }
 
 // --- visibility ---

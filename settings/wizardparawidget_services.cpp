@@ -154,8 +154,11 @@ void WizardParaWidget::SlotChangeLan()
 
 void WizardParaWidget::SlotShutDown()
 {
-    if (!Ask(291))
+    if (!Ask(291)) {
+        // From the camera reordering: back to the screen, its edits still pending.
+        BackFromPage();
         return;
+    }
     ConfirmPending();
     SaveInForce();
     m_Win->InsertRecord(Lan(292));

@@ -12,15 +12,18 @@
 #include "kit/editip.h"
 #include "network/cnt_net.h"
 #include "network/cnt_thread.h"
+#include "network/netcard.h"
 #include "network/networkglobals.h"
 #include "network/othernetwidget.h"
 #include "platform/sysaction.h"
 #include "netpeer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -313,6 +316,38 @@ TEST_P(NetBoxLists, ProductRepliesKeepTheCurrentProductFirst)
             EXPECT_EQ(box->m_CmbProduct->currentIndex(), 0) << r.name;
         }
     }
+}
+
+TEST_P(NetBoxLists, TheStandInsSampleAnswersFillBothLists)
+{
+    // The answer files the installed client stand-in sends for requests 14 and 17.
+    auto sample = [](const char* name) {
+        QFile f(QStringLiteral("./cnt_net/netclient/%1").arg(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString products = sample("products.json");
+    const QString reminders = sample("reminders.json");
+    ASSERT_FALSE(products.isEmpty());
+    ASSERT_FALSE(reminders.isEmpty());
+
+    box->m_CmbProduct->clear();
+    box->cnt_reset_product(products);
+    QStringList items;
+    for (int i = 0; i < box->m_CmbProduct->count(); ++i)
+        items << box->m_CmbProduct->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Cap 28mm", "Cup lid", "Spoon"}));
+
+    ASSERT_TRUE(KitTest::ShowActive(box));
+    box->hideshow(Box::Remind);
+    box->cnt_reset_remind(reminders);
+    QStandardItemModel* m = box->m_RemindModel;
+    ASSERT_EQ(m->rowCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 5; ++c)
+            ASSERT_NE(m->item(r, c), nullptr) << r << " " << c;
+    EXPECT_EQ(m->item(0, 4)->text(), QStringLiteral("Check the mould temperature"));
+    EXPECT_EQ(m->item(1, 0)->text(), QStringLiteral("Anna"));
+    EXPECT_EQ(m->item(1, 3)->text(), QStringLiteral("15"));
 }
 
 TEST_P(NetBoxLists, ReminderRepliesFillTheTableOnlyWhileItShows)
@@ -647,7 +682,7 @@ TEST_P(NetBoxFiles, APortOutsideTheRangeIsRefused)
     gpNet = new CNT_Net(nullptr);
     MakeSysconf(true);
     box->SlotServer();
-    for (const char* port : {"0", "65536", "", "80a", "-1"}) {
+    for (const char* port : {"0", "65536", "80a", "-1"}) {
         box->m_EditInfoPort->setText(QString::fromLatin1(port));
         Answers yes(QDialog::Accepted);
         box->SlotUpdateServer();
@@ -662,6 +697,45 @@ TEST_P(NetBoxFiles, APortOutsideTheRangeIsRefused)
     }
     EXPECT_EQ(SysconfRows().value(2), QStringLiteral("serverport_info|65535"));
     EXPECT_TRUE(gpNet->m_ServerChanged);
+    delete gpNet;
+    gpNet = nullptr;
+}
+
+TEST_P(NetBoxFiles, AnEmptyPortKeepsTheStoredOneAndTheRestIsSaved)
+{
+    gpNet = new CNT_Net(nullptr);
+    // A first opening without a file-port row leaves that field empty.
+    MakeSysconf(false);
+    box->m_EditFilePort->clear();
+    box->SlotServer();
+    ASSERT_TRUE(box->m_EditFilePort->text().isEmpty());
+    box->m_IpInfoServer->setTextIP(QStringLiteral("10.9.9.9"));
+    box->m_EditInfoPort->setText(QStringLiteral("7070"));
+    {
+        Answers yes(QDialog::Accepted);
+        box->SlotUpdateServer();
+        EXPECT_EQ(yes.asked, QStringList{Lan(454)});
+    }
+    EXPECT_EQ(SysconfRows(), (QStringList{"serverip_info|10.9.9.9", "serverip_file|10.1.2.4", "serverport_info|7070"}));
+    EXPECT_TRUE(gpNet->m_ServerChanged);
+
+    // An emptied port keeps what is stored; a port given out of range is still refused.
+    gpNet->m_ServerChanged = false;
+    box->m_EditInfoPort->clear();
+    box->m_IpFileServer->setTextIP(QStringLiteral("10.8.8.8"));
+    {
+        Answers yes(QDialog::Accepted);
+        box->SlotUpdateServer();
+    }
+    EXPECT_EQ(SysconfRows(), (QStringList{"serverip_info|10.9.9.9", "serverip_file|10.8.8.8", "serverport_info|7070"}));
+    box->m_EditFilePort->setText(QStringLiteral("70000"));
+    box->m_IpInfoServer->setTextIP(QStringLiteral("10.7.7.7"));
+    {
+        Answers yes(QDialog::Accepted);
+        box->SlotUpdateServer();
+        EXPECT_EQ(yes.asked, (QStringList{Lan(454), Lan(535)}));
+    }
+    EXPECT_EQ(SysconfRows().value(0), QStringLiteral("serverip_info|10.9.9.9"));
     delete gpNet;
     gpNet = nullptr;
 }
@@ -685,6 +759,36 @@ protected:
     }
 };
 KIT_LANGUAGES(NetBoxPorts);
+
+TEST_P(NetBoxPorts, TheDemoSandboxHasOneWiredCardForEveryPage)
+{
+    const QString dev = SysAction::sysPath(QStringLiteral("/proc/net/dev"));
+    const QString root = dev.chopped(int(std::strlen("/proc/net/dev")));
+    QFile::remove(SysAction::sysPath(QStringLiteral("/etc/network/interfaces")));
+    // What run-demo.sh runs at start and every two seconds after.
+    auto demo = [&root](qint64 rx) {
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/demosetup/demosetup"),
+                {QStringLiteral("--network"), root, QString::number(rx)});
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(demo(4096));
+    // The network page's card and its MAC line.
+    EXPECT_EQ(getNewNetCardInfo().keys(), QStringList{QStringLiteral("eth0")});
+    const QMap<QString, QString> macs = getNetMac();
+    EXPECT_EQ(macs.keys(), QStringList{QStringLiteral("eth0")});
+    EXPECT_EQ(macs.value(QStringLiteral("eth0")), QStringLiteral("02:4d:4d:00:00:01"));
+    // The port state: the card's counter grows between two ticks.
+    box->show();
+    box->SlotStartChk();
+    EXPECT_EQ(box->m_PortRxBytes.keys(), QStringList{QStringLiteral("eth0")});
+    ASSERT_TRUE(demo(9000));
+    box->SlotTimerChk();
+    EXPECT_EQ(box->m_PortActive.keys(), QStringList{QStringLiteral("eth0")});
+    EXPECT_TRUE(box->m_PortActive.value(QStringLiteral("eth0")));
+    box->SlotCloseWgt();
+    box->hide();
+}
 
 TEST_P(NetBoxPorts, InterfacesFromTheirSecondReadingLoopbackNever)
 {

@@ -257,6 +257,43 @@ TEST_F(StepTest, TheDefaultsTickEveryDetectionInTheFirstStep)
     EXPECT_EQ(Ticks(w, 2), "x-|.-");
 }
 
+TEST_F(StepTest, ASavedAssignmentLoadsBackExactly)
+{
+    struct Case {
+        int n;
+        int steps[8];
+        const char* ticks;
+    };
+    // Detections beyond the count keep the default step 0 they were saved with.
+    const Case cases[] = {
+        {2, {0, 1, 0, 0, 0, 0, 0, 0}, "x.|.x"},
+        {3, {0, 1, 1, 0, 0, 0, 0, 0}, "x..|.xx|..."},
+        {3, {0, 1, 2, 0, 0, 0, 0, 0}, "x..|.x.|..x"},
+        {4, {0, 0, 1, 2, -1, -1, -1, -1}, "xx..|..x.|...x|...."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ticks);
+        gpWPara->m_DetectNum = c.n;
+        std::copy(std::begin(c.steps), std::end(c.steps), gpWPara->m_DetectStep);
+        IOWidget* w = Make();
+        EXPECT_EQ(Ticks(w, c.n), QString::fromLatin1(c.ticks));
+        for (int d = 0; d < 8; ++d)
+            EXPECT_EQ(w->m_DetectStep[d], c.steps[d]) << d;
+        QStringList told;
+        ModalHook::set([&](QDialog*, const QString& text) {
+            told << text;
+            return QDialog::Accepted;
+        });
+        w->Open();
+        KitTest::Tap(w->m_OkButton);
+        ModalHook::set({});
+        EXPECT_TRUE(told.isEmpty()) << told.join(", ").toStdString();
+        EXPECT_FALSE(w->isVisible());
+        for (int d = 0; d < 8; ++d)
+            EXPECT_EQ(gpWParaBak->m_DetectStep[d], c.steps[d]) << d;
+    }
+}
+
 TEST_F(StepTest, CaptionsFollowTheFunctionsOfTheOutputsReleased)
 {
     gpWPara->m_DetectNum = 8;

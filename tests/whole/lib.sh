@@ -35,3 +35,18 @@ wait_for() {
 }
 
 has_window() { xdotool search --onlyvisible --class mouldmonitor >/dev/null; }
+
+# The start record of the operation log is written (in the installation folder).
+start_record() { [ "$(sqlite3 RECORD.db "SELECT count(*) FROM RECORD WHERE remarks LIKE '%2%'")" -ge 1 ]; }
+
+# Without a camera start-up asks whether to store the empty camera list:
+# answered No until the start record is there.
+pass_camera_question() {
+  local i
+  for i in $(seq 1 50); do
+    start_record && return 0
+    click $BTN_NO
+    sleep 0.3
+  done
+  start_record
+}

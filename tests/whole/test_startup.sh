@@ -19,13 +19,7 @@ cd "$dir"
 MOULD_SANDBOX="$dir/sandbox" QT_QPA_PLATFORM=xcb ./mouldmonitor &
 pid=$!
 wait_for 20 has_window || fail "no window"
-start_record() { [ "$(sqlite3 RECORD.db "SELECT count(*) FROM RECORD WHERE remarks LIKE '%2%'")" -ge 1 ]; }
-for i in $(seq 1 50); do
-  start_record && break
-  click $BTN_NO
-  sleep 0.3
-done
-start_record || fail "no start record after answering the camera question"
+pass_camera_question || fail "no start record after answering the camera question"
 log=$(ls cnt_net/cnt_log_app/ | head -n 1)
 [ -n "$log" ] || fail "no program log file"
 grep -q "13.0.27.10 release" "cnt_net/cnt_log_app/$log" || fail "start-up line missing in $log"
