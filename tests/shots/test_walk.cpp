@@ -443,6 +443,30 @@ TEST_P(Walk, ServiceSettingsBox)
     box->hide();
 }
 
+TEST_P(Walk, AlarmOverTheSettingsScreen)
+{
+    *gpWParaBak = *gpWPara;
+    w->ShowSystemPara();
+    ASSERT_TRUE(w->SettingsVisible());
+    // A final NG of the mould detection on view 0.
+    CammerWidget* v = w->m_CammerWidget[0];
+    w->m_CurCammer = 0;
+    w->ChangeCammer();
+    w->m_CurDetect = 1;
+    w->m_ReCheckLeft[1] = 0;
+    w->m_TrigSource = 0;
+    v->m_CameraOk = false;
+    w->CheckNG();
+    ASSERT_EQ(w->m_PageState, PageState::AlarmStop);
+    EXPECT_FALSE(w->SettingsVisible()) << "the alarm page comes over the settings screen";
+    Shot(QStringLiteral("walk-alarm-over-settings"));
+    ExpectClean(w->m_DrawROIWidget, QStringLiteral("alarm page"));
+    v->m_CameraOk = true;
+    w->CheckNG();
+    w->m_DrawROIWidget->Restart();
+    gSource = ImageSource::None;
+}
+
 TEST_P(Walk, HelpAndCameraOrder)
 {
     w->ShowHelp();
