@@ -160,7 +160,7 @@ const LogRow kLogRows[] = {
          o.m_MinimumSize = 3, n.m_MinimumSize = 4;
          o.m_TrigInDelay[0] = 15, n.m_TrigInDelay[0] = 5;
      },
-     "Modify the system parameters, The time delay for detection Prod is changed from 15 to 5, filter Size is changed "
+     "Modify the system parameters, The time delay for detection Prod is changed from 15 to 5, Filter size is changed "
      "from 3 to 4, The gain of camera 1 is changed from 1 to 2, The exposure time of camera 2 is changed from 30 to 45 "
      ", Offset is changed from 10 to 20"},
     {"MouldSide", 1, [](WizardPara& n, WizardPara& o) { o.m_MoldSide = 0, n.m_MoldSide = 1; },
