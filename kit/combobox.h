@@ -13,6 +13,9 @@ public:
     explicit ComboBox(QWidget* parent);
 
     void setItemHeight(int height);
+    // A font of `pixels` pixels, made smaller (never below 8) until every
+    // item fits the field beside the arrow.
+    void FitFont(int pixels);
 
     QListView* m_View;
 

@@ -23,7 +23,7 @@ EditBox::EditBox(int min, int max, QWidget* parent, const QString& title, QStrin
 
     m_TitleLabel = new QLabel(title, this);
     m_TitleLabel->setFixedSize(titleW, h);
-    m_TitleLabel->setFont(font);
+    FitTitle();
     QPalette pal = m_TitleLabel->palette();
     pal.setColor(QPalette::All, QPalette::WindowText, Qt::yellow);
     m_TitleLabel->setPalette(pal);
@@ -94,6 +94,17 @@ void EditBox::SubFive() { m_Value = m_Value >= INT_MIN + 5 ? m_Value - 5 : INT_M
 void EditBox::setText(const QString& title)
 {
     m_TitleLabel->setText(title);
+    FitTitle();
+}
+
+void EditBox::FitTitle()
+{
+    // A title wider than its room is drawn smaller rather than cut.
+    int points = IsLargeScreen() ? 27 : 12;
+    QFont font = KitFont(QStringLiteral("wqy-microhei"), points);
+    while (points > 10 && QFontMetrics(font).horizontalAdvance(m_TitleLabel->text()) > m_TitleLabel->width())
+        font = KitFont(QStringLiteral("wqy-microhei"), --points);
+    m_TitleLabel->setFont(font);
 }
 
 void EditBox::paintEvent(QPaintEvent*)

@@ -56,4 +56,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void FitTitle();
 };

@@ -28,6 +28,7 @@ EditIP::EditIP(const QString& title, QWidget* parent)
         dot->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         dot->setFont(font);
         dot->setPalette(pal);
+        dot->setFixedWidth(large ? 10 : 6);
     }
     for (Edit*& o : m_Octet) {
         o = new Edit(9, this, 1);
@@ -38,6 +39,9 @@ EditIP::EditIP(const QString& title, QWidget* parent)
     }
 
     m_Layout = new QHBoxLayout(this);
+    // Title, octets and dots fit the width the pages give (650 and 350) without overlapping.
+    m_Layout->setContentsMargins(0, 0, 0, 0);
+    m_Layout->setSpacing(2);
     m_Layout->addWidget(m_TitleLabel, 10);
     for (int i = 0; i < 4; ++i) {
         if (i > 0)

@@ -13,9 +13,19 @@ constexpr int kSideRoom = 8;   // keeps the caption off the rounded ends
 
 int FitButton::FittedPoints() const
 {
+    // A caption with its own line breaks fits by its widest line and its height.
+    const QStringList lines = text().split(QLatin1Char('\n'));
+    auto fits = [&](int points) {
+        const QFontMetrics fm(KitFont(QStringLiteral("wqy-microhei"), points));
+        for (const QString& line : lines)
+            if (fm.horizontalAdvance(line) > width() - kSideRoom)
+                return false;
+        return lines.size() < 2
+               || fm.boundingRect(QRect(0, 0, width() - kSideRoom, 10000), Qt::AlignHCenter | Qt::AlignTop, text()).height()
+                      <= height();
+    };
     int points = FontPoints();
-    while (points > kMinPoints
-           && QFontMetrics(KitFont(QStringLiteral("wqy-microhei"), points)).horizontalAdvance(text()) > width() - kSideRoom)
+    while (points > kMinPoints && !fits(points))
         --points;
     return points;
 }

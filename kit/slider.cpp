@@ -34,6 +34,7 @@ Slider::Slider(int min, int max, int pageStep, int value, QWidget* parent, const
     connect(m_MinusButton, &QPushButton::clicked, this, &Slider::Sub);
     m_Edit = new Edit(9, this, 1);
     m_Edit->setGeometry(0, 0, 0, large ? 60 : 40);
+    m_Edit->setFont(KitFont(QStringLiteral("wqy-microhei"), large ? 30 : 14));
     connect(m_Edit, &QLineEdit::textChanged, this, &Slider::SetText);
 }
 
@@ -103,14 +104,30 @@ void Slider::PlaceThumb()
     m_ThumbH = height() - 6;
 }
 
+QRect Slider::CaptionRoom(int height)
+{
+    return QRect(0, 0, IsLargeScreen() ? 120 : 64, height);
+}
+
+QFont Slider::CaptionFont() const
+{
+    int points = IsLargeScreen() ? 30 : 14;
+    const int room = CaptionRoom(height()).width();
+    QFont f = KitFont(QStringLiteral("wqy-microhei"), points);
+    while (points > 10 && QFontMetrics(f).horizontalAdvance(objectName()) > room)
+        f = KitFont(QStringLiteral("wqy-microhei"), --points);
+    return f;
+}
+
 void Slider::paintEvent(QPaintEvent*)
 {
     const bool large = IsLargeScreen();
     const int h = height();
     QPainter p(this);
     p.setPen(Qt::green);
+    p.setFont(CaptionFont());
+    p.drawText(CaptionRoom(h), Qt::AlignLeft | Qt::AlignVCenter, objectName());
     p.setFont(KitFont(QStringLiteral("wqy-microhei"), large ? 30 : 14));
-    p.drawText(QRect(0, 0, large ? 120 : 64, h), Qt::AlignLeft | Qt::AlignVCenter, objectName());
 
     const QRect box = large ? QRect(135, 3, 80, h - 6) : QRect(69, 8, 40, h - 16);
     if (gpPixmapEdit && !gpPixmapEdit->isNull())

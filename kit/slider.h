@@ -33,6 +33,10 @@ public:
     static int GrooveX();
     static int ValueBoxLeft();
     static int ValueBoxRight();
+    // The caption's room left of the value box, and its font made smaller
+    // until the caption fits there.
+    static QRect CaptionRoom(int height);
+    QFont CaptionFont() const;
 
 public slots:
     void Add();

@@ -3,6 +3,7 @@
 
 #include "core/coreglobals.h"
 #include "core/wizardpara.h"
+#include "kit/kitfont.h"
 #include "network/cnt_semaphore.h"
 #include "network/netclock.h"
 #include "network/sharewriter.h"
@@ -58,8 +59,7 @@ struct Stamp {
 
 Stamp MakeStamp(QSize size, const QString& text)
 {
-    QFont f(QStringLiteral("wqy-microhei"));
-    f.setPixelSize(50);
+    const QFont f = KitFont(QStringLiteral("wqy-microhei"), 50);
     const QRect band(0, size.height() - 100, size.width(), 100);
     const QRect box = QFontMetrics(f).boundingRect(band, Qt::AlignRight | Qt::AlignVCenter, text).adjusted(-4, -4, 4, 4) & band;
     Stamp s;

@@ -5,11 +5,11 @@
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
+#include "kit/kitfont.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
 #include "screens/mojuwizard.h"
 
-#include <QFont>
 #include <QPainter>
 #include <QTimer>
 
@@ -121,6 +121,19 @@ QPoint AnchorOf(const CammerSingleton* set, int d, int r)
     }
 }
 
+// Draws `text` with its baseline at (x, y) in a font of `px` pixels, made
+// smaller until it ends before `right` (never below 10 pixels); gives where
+// it ends, so that the next text can start after it.
+int DrawFitted(QPainter& p, int x, int y, int right, const QString& text, int px)
+{
+    QFont f = KitFont(QStringLiteral("wqy-microhei"), px);
+    while (px > 10 && QFontMetrics(f).horizontalAdvance(text) > right - x)
+        f = KitFont(QStringLiteral("wqy-microhei"), --px);
+    p.setFont(f);
+    p.drawText(x, y, text);
+    return x + QFontMetrics(f).horizontalAdvance(text);
+}
+
 }  // namespace
 
 void CammerWidget::paintEvent(QPaintEvent*)
@@ -130,13 +143,10 @@ void CammerWidget::paintEvent(QPaintEvent*)
         return;
     const bool small = gShowW <= 1024;
     QPainter p(this);
-    QFont font(QStringLiteral("wqy-microhei"));
-    font.setWeight(QFont::Normal);
     const int E = w->m_EditDetect;
     QString S;
     auto setSize = [&](int s, int l) {
-        font.setPointSize(small ? s : l);
-        p.setFont(font);
+        p.setFont(KitFont(QStringLiteral("wqy-microhei"), small ? s : l));
     };
     auto statusPen = [&]() -> QPair<QColor, QString> {
         if (w->m_DetectState == DetectState::Resampling)
@@ -147,6 +157,11 @@ void CammerWidget::paintEvent(QPaintEvent*)
     };
 
     DrawROIWidget* bar = w->m_DrawROIWidget;
+    // Texts end before the side bar where it stands over the view.
+    int right = width() - 5;
+    if (bar && bar->isVisible() && bar->geometry().intersects(geometry()))
+        right = qMin(right, bar->x() - x() - 5);
+    const int sizeL = small ? 20 : 45;
     if (gSource == ImageSource::OKRecord || gSource == ImageSource::NGRecord) {
         const QString T = gSource == ImageSource::OKRecord ? Lan(216) : Lan(217);
         setSize(20, 45);
@@ -154,21 +169,21 @@ void CammerWidget::paintEvent(QPaintEvent*)
         if (bar && bar->m_RecordCount > 0)
             p.drawImage(rect(), bar->m_RecordImage);
         if (bar)
-            p.drawText(5, small ? 20 : 40, Lan(218).arg(bar->m_RecordCam + 1).arg(DetectName(E)).arg(T)
-                                               .arg(bar->m_RecordCount).arg(bar->m_RecordIndex + 1).arg(bar->m_RecordName));
+            DrawFitted(p, 5, small ? 20 : 40, right, Lan(218).arg(bar->m_RecordCam + 1).arg(DetectName(E)).arg(T)
+                                               .arg(bar->m_RecordCount).arg(bar->m_RecordIndex + 1).arg(bar->m_RecordName), sizeL);
         return;
     }
     if (gSource == ImageSource::RecentNG) {
         FillCanvas(m_ShowFrame);
         p.drawImage(rect(), m_ShowImage);
         const auto st = statusPen();
-        setSize(20, 45);
         p.setPen(st.first);
-        p.drawText(5, small ? 20 : 40, Lan(313).arg(m_CamIndex + 1).arg(DetectName(E)).arg(st.second));
-        setSize(16, 45);
+        const int end = DrawFitted(p, 5, small ? 20 : 40, right, Lan(313).arg(m_CamIndex + 1).arg(DetectName(E)).arg(st.second), sizeL);
         p.setPen(Qt::green);
         const int cnt = IsComplete() ? qMin(m_RecentNgCount[E], 3) : 0;
-        p.drawText(small ? 320 : 600, small ? 22 : 40, Lan(314).arg(DetectName(E)).arg(m_RecentNgIndex + 1).arg(cnt));
+        // The count follows the title where a long title reaches its place.
+        DrawFitted(p, qMax(small ? 320 : 600, end + 20), small ? 22 : 40, right,
+                   Lan(314).arg(DetectName(E)).arg(m_RecentNgIndex + 1).arg(cnt), small ? 16 : 45);
         return;
     }
     if (m_CamIndex >= numCamera || !IsComplete())
@@ -210,14 +225,19 @@ void CammerWidget::paintEvent(QPaintEvent*)
         setSize(14, 30);
         if (tmpl) {
             const int h = height();
-            const int y0 = h - (small ? 50 : 80), g = small ? 10 : 15, tw = small ? 100 : 150, s = small ? 20 : 25;
+            const int y0 = h - (small ? 50 : 80), g = small ? 10 : 15, s = small ? 20 : 25;
+            // The squares stand after the longer caption, the captions' boxes as tall as the font.
+            const QString filter = QStringLiteral("%1 :").arg(Lan(22)), area = QStringLiteral("%1 :").arg(Lan(24));
+            const QFontMetrics fm = p.fontMetrics();
+            const int tw = qMax(small ? 100 : 150, qMax(fm.horizontalAdvance(filter), fm.horizontalAdvance(area)) + 8);
+            const int th = qMax(s, fm.height());
             p.setPen(Qt::blue);
-            p.drawText(QRect(10, y0, tw, s), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 :").arg(Lan(22)));
+            p.drawText(QRect(10, y0 + (s - th) / 2, tw, th), Qt::AlignLeft | Qt::AlignVCenter, filter);
             p.fillRect(tw + 10, y0, s, s, Qt::blue);
             const int y1 = y0 + s + g;
             const QColor salmon(QStringLiteral("#E9967A"));
             p.setPen(salmon);
-            p.drawText(QRect(10, y1, tw, s), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 :").arg(Lan(24)));
+            p.drawText(QRect(10, y1 + (s - th) / 2, tw, th), Qt::AlignLeft | Qt::AlignVCenter, area);
             p.fillRect(tw + 10, y1, s, s, salmon);
         }
         for (int r = 0; r < set->m_RoiCount[d] && r < kMaxRoi; ++r) {
@@ -266,7 +286,9 @@ void CammerWidget::paintEvent(QPaintEvent*)
                 S = label;
             } else {
                 const QPoint a = AnchorOf(set, d, r);
-                p.drawText(QRect(QPoint(a.x(), a.y() - 26), QPoint(a.x() + 399, a.y() - 2)),
+                // The box as tall as the font, so no glyph loses its top.
+                const int fh = qMax(24, p.fontMetrics().height());
+                p.drawText(QRect(QPoint(a.x(), a.y() - fh - 2), QPoint(a.x() + 399, a.y() - 2)),
                            Qt::AlignLeft | Qt::AlignVCenter, label);
             }
             p.restore();
@@ -276,27 +298,29 @@ void CammerWidget::paintEvent(QPaintEvent*)
     // Status texts, in screen coordinates.
     p.save();
     p.scale(w->m_CellRatioX, w->m_CellRatioY);
+    const int sright = w->m_CellRatioX > 0 ? static_cast<int>(right / w->m_CellRatioX) : right;
     const auto st = statusPen();
-    setSize(20, 45);
     p.setPen(st.first);
-    p.drawText(5, small ? 20 : 40, Lan(313).arg(m_CamIndex + 1).arg(DetectName(d)).arg(st.second));
+    // Each text keeps its place unless the one before reaches it.
+    int end = DrawFitted(p, 5, small ? 20 : 40, sright, Lan(313).arg(m_CamIndex + 1).arg(DetectName(d)).arg(st.second),
+                         sizeL);
     float t = 0;
     for (int k = 0; k < gDNum && k < 8; ++k)
         if (w->m_DelayTimer[k] && w->m_DelayTimer[k]->isActive()) {
             t = w->m_DelayLeft[k];
             break;
         }
-    if (t > 0.02f) {
-        setSize(14, 45);
-        p.drawText(small ? 270 : 525, small ? 20 : 40, QString::number(t, 'g', 3));
-    }
-    setSize(16, 40);
+    if (t > 0.02f)
+        end = DrawFitted(p, qMax(small ? 270 : 525, end + 15), small ? 20 : 40, sright, QString::number(t, 'g', 3),
+                         small ? 14 : 45);
     p.setPen(Qt::green);
     if (tmpl)
-        p.drawText(small ? 320 : 850, small ? 22 : 40, Lan(315).arg(m_TempIndex + 1).arg(m_TempCount[d]).arg(S));
+        DrawFitted(p, qMax(small ? 320 : 850, end + 20), small ? 22 : 40, sright,
+                   Lan(315).arg(m_TempIndex + 1).arg(m_TempCount[d]).arg(S), small ? 16 : 40);
     else
-        p.drawText(small ? 320 : 750, small ? 22 : 40,
-                   Lan(316).arg(gFailNum[m_CamIndex]).arg(gAllNum[m_CamIndex]).arg(w->m_FPS[m_CamIndex]));
+        DrawFitted(p, qMax(small ? 320 : 750, end + 20), small ? 22 : 40, sright,
+                   Lan(316).arg(gFailNum[m_CamIndex]).arg(gAllNum[m_CamIndex]).arg(w->m_FPS[m_CamIndex]), small ? 16 : 40);
+    setSize(16, 40);
     if (!small && !tmpl && page != PageState::AreaAdjust && gpWPara->m_ShowMoldNo) {
         p.drawText(177, 85, QStringLiteral("%1").arg(Lan(468)));
         int x = 352;

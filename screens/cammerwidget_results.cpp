@@ -7,10 +7,10 @@
 #include "core/netreport.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
+#include "kit/kitfont.h"
 #include "screens/cammerwidget.h"
 #include "screens/mojuwizard.h"
 
-#include <QFont>
 #include <QImage>
 #include <QMutexLocker>
 #include <QPainter>
@@ -32,15 +32,12 @@ void CammerWidget::SaveFailImage(int detect, int ok)
     QImage img(m_ShowRgb, gImageW, gImageH, gImageW * 4, QImage::Format_RGB32);
     {
         QPainter p(&img);
-        QFont font(QStringLiteral("wqy-microhei"));
-        font.setPointSize(26);
-        p.setFont(font);
+        p.setFont(KitFont(QStringLiteral("wqy-microhei"), 26));
         p.setPen(ok ? Qt::green : Qt::red);
         p.drawText(5, y0, ok ? QStringLiteral("OK") : QStringLiteral("NG"));
         if (m_Win && m_Win->m_SafeDoorDetect)
             p.drawText(5, y0 + 30, Lan(265));
-        font.setPointSize(16);
-        p.setFont(font);
+        p.setFont(KitFont(QStringLiteral("wqy-microhei"), 16));
         const CammerSingleton* set = m_LiveSet;
         for (int r = 0; r < set->m_RoiCount[detect] && r < kMaxRoi; ++r) {
             const bool good = m_RoiOk[detect][r];
@@ -110,10 +107,7 @@ void CammerWidget::UpdateFailImage(int detect, int k)
     }
     if (!first.isEmpty()) {
         QPainter p(&img);
-        QFont font(QStringLiteral("times"));
-        font.setPointSize(26);
-        font.setWeight(QFont::Thin);   // weight 2 of the old 0..99 scale
-        p.setFont(font);
+        p.setFont(KitFont(QStringLiteral("times"), 26, 2));
         p.setPen(Qt::red);
         p.drawText(55, y0, first + second);
     }

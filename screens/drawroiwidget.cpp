@@ -12,6 +12,7 @@
 #include "kit/choosebox.h"
 #include "kit/colorbutton.h"
 #include "kit/combobox.h"
+#include "kit/kitfont.h"
 #include "kit/kitglobals.h"
 #include "kit/numberinput.h"
 #include "kit/warnbox.h"
@@ -21,7 +22,6 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFileInfo>
-#include <QFont>
 #include <QTimer>
 
 #include <cstring>
@@ -31,7 +31,8 @@ DrawROIWidget::DrawROIWidget(MoJuWizard* window)
     , m_Win(window)
 {
     const bool large = gShowW > 1024;
-    const int w = large ? 240 : 120, h = large ? 81 : 45;
+    // The bar stands 230 from the right edge: its controls are no wider.
+    const int w = large ? 230 : 120, h = large ? 81 : 45;
     auto button = [&](int entry, void (DrawROIWidget::*slot)()) {
         auto* b = new ColorButton(Lan(entry), this, ColorButtonType::Panel);
         b->setFixedSize(w, h);
@@ -42,9 +43,7 @@ DrawROIWidget::DrawROIWidget(MoJuWizard* window)
     };
     auto combo = [&]() {
         auto* c = new ComboBox(this);
-        QFont f(QStringLiteral("wqy-microhei"));
-        f.setPointSize(large ? 33 : 16);
-        c->setFont(f);
+        c->setFont(KitFont(QStringLiteral("wqy-microhei"), large ? 33 : 16));
         c->setFixedSize(w, h);
         c->setItemHeight(h);
         m_Controls << c;
@@ -94,7 +93,7 @@ DrawROIWidget::DrawROIWidget(MoJuWizard* window)
     m_Hidden = false;
     m_EditStale = false;
     m_Op = 0;
-    setFixedWidth(w);
+    setFixedWidth(large ? 240 : w);
     hide();
 }
 

@@ -85,6 +85,7 @@ IOCheckComBO::IOCheckComBO(const QString& caption, int step, IOWidget* owner, QW
     m_CutModeCombo->setItemHeight(owner->S(40));
     for (int e : {474, 475, 523})
         m_CutModeCombo->addItem(Lan(e));
+    m_CutModeCombo->FitFont(owner->S(28));
     m_Layout->addWidget(m_CutModeCombo);
     m_Layout->addStretch();
     connect(m_CutModeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &IOCheckComBO::SlotChangeCutMode);
@@ -116,6 +117,7 @@ void IOCheckComBO::SetIONum(int n, int first)
     }
     for (int d = 0; d < 8; ++d)
         m_DetectBox[d]->setVisible(d < n);
+    m_TrigCombo->FitFont(m_Owner->S(28));
 }
 
 void IOCheckComBO::updateTriginCombo(int start)
@@ -134,6 +136,7 @@ void IOCheckComBO::updateTriginCombo(int start)
             m_TrigCombo->setCurrentIndex(0);
         }
     }
+    m_TrigCombo->FitFont(m_Owner->S(28));
     emit changeTrigin(m_Step, m_TrigIn);
 }
 
@@ -162,6 +165,7 @@ void IOCheckComBO::resetName()
     // others custom output d + 1.
     for (int d = 0; d < n && d < 8; ++d)
         m_DetectBox[d]->setText(OutputFunctionName(m_Owner->m_OutputFunc[d < n - 1 ? d + 1 : 0]));
+    m_TrigCombo->FitFont(m_Owner->S(28));
 }
 
 void IOCheckComBO::Slotclick(int d, int state)

@@ -7,9 +7,8 @@
 #include "core/updatepackage.h"
 #include "engine/engineglobals.h"
 #include "kit/choosebox.h"
-#include "kit/kitfont.h"
+#include "kit/filechooser.h"
 #include "kit/kitglobals.h"
-#include "kit/modalhook.h"
 #include "kit/warnbox.h"
 #include "platform/sysaction.h"
 #include "screens/mojuwizard.h"
@@ -21,7 +20,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include <glog/logging.h>
@@ -107,21 +105,11 @@ void WizardParaWidget::SlotUpdateApp()
 {
     if (!WaitForStick())
         return;
-    QFileDialog dialog(this, QStringLiteral("选择投影数据文件目录"), SysAction::sysPath(QStringLiteral("/opt")),
-                       QStringLiteral("*.tar.gz"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setViewMode(QFileDialog::List);
-    dialog.resize(gShowW - 50, gShowH - 100);
-    dialog.setFont(KitFont(QStringLiteral("wqy-microhei"), gShowW > 800 ? 30 : 20));
-    int answer;
-    if (const auto& hook = ModalHook::get())
-        answer = hook(&dialog, dialog.windowTitle());
-    else
-        answer = dialog.exec();
-    if (answer != QDialog::Accepted)
+    // The archives on the stick in rows a finger can pick.
+    FileChooser chooser(this, Lan(581), SysAction::sysPath(QStringLiteral("/opt")), {QStringLiteral("*.tar.gz")});
+    if (chooser.exec() != QDialog::Accepted)
         return;
-    const QString chosen = dialog.selectedFiles().value(0);
+    const QString chosen = chooser.selectedFile();
     if (chosen.size() <= 2)
         return;
     if (!Ask(323))

@@ -28,7 +28,6 @@
 
 namespace {
 
-const QString kSecond = QStringLiteral("秒");
 // Line edits: bit 2 opens the character keypad, bit 4 styles the field; 5 is
 // the numeric keypad.
 constexpr int kCharEdit = EditFlag::CharPad | 4;
@@ -62,7 +61,7 @@ void WizardParaWidget::BuildSystemPage()
     static const int kDelayEntry[8] = {161, 162, 485, 486, 487, 488, 489, 490};
     for (int k = 0; k < (multi ? 8 : 2); ++k) {
         const int entry = multi && k < 2 ? 508 + k : kDelayEntry[k];
-        auto* b = new EditBox(0, 10000, this, Lan(entry), kSecond, EditBoxType::Scaled, 10);
+        auto* b = new EditBox(0, 10000, this, Lan(entry), Lan(580), EditBoxType::Scaled, 10);
         b->setGeometry(30, (L ? 105 : 63) + k * pitch, w, m_RowH);
         m_EditTrigDelay[k] = b;
         m_PageControls << b;
@@ -81,10 +80,12 @@ void WizardParaWidget::BuildSystemPage()
     }
     ResetEBoxTrigDelayPos(2);
 
-    const int cx = L ? 930 : 380, cy = L ? 115 : 65, cw = L ? 440 : 165;
+    const int cx = L ? 930 : 380, cy = L ? 115 : 65, cw = L ? 400 : 165;
     auto check = [&](int entry, int row, int col) {
         auto* c = new CheckBox(this, Lan(entry));
-        c->setGeometry(cx + col * (cw + (L ? 10 : 5)), cy + row * m_Pitch, cw, m_RowH);
+        // On a large screen the second column ends before the buttons at 1640.
+        const int x = cx + col * (cw + (L ? 10 : 5));
+        c->setGeometry(x, cy + row * m_Pitch, L && col == 1 ? 1630 - x : cw, m_RowH);
         m_PageControls << c;
         return c;
     };
@@ -122,9 +123,11 @@ void WizardParaWidget::BuildCameraPage()
         return b;
     };
     m_BtnSimpleDisplay = button(300, 200, 610);
-    m_BtnSwitchCamera = button(163, 275, 740);
+    m_BtnSwitchCamera = button(163, 305, 740);
     m_BtnAutoExpose = button(500, 350, 330);
     m_BtnRestoreDefaults = button(526, 425, 200);
+    if (!L)
+        m_BtnSimpleDisplay->resize(100, 30);
     connect(m_BtnSimpleDisplay, &QPushButton::clicked, this, &WizardParaWidget::SlotChangeShowMode);
     connect(m_BtnSwitchCamera, &QPushButton::clicked, this, &WizardParaWidget::SlotChangeCamera);
     connect(m_BtnAutoExpose, &QPushButton::clicked, this, &WizardParaWidget::SlotAutoExposeTime);
@@ -148,6 +151,11 @@ void WizardParaWidget::BuildCameraPage()
     connect(m_EditSharp, &EditBox::valueChanged, this, &WizardParaWidget::SetSharp);
     connect(m_EditContrast, &EditBox::valueChanged, this, &WizardParaWidget::SetContrast);
     connect(m_EditGamma, &EditBox::valueChanged, this, &WizardParaWidget::SetGamma);
+    // The two camera actions in a row below the boxes: over the heading they
+    // hid it, and their captions need more room than the heading row has.
+    const int actionsY = m_EditCaptureSpeed->y() + m_Pitch + (L ? 10 : 5);
+    m_BtnRestoreDefaults->setGeometry(30, actionsY, L ? 320 : 150, L ? 60 : 30);
+    m_BtnAutoExpose->setGeometry(L ? 370 : 190, actionsY, L ? 220 : 120, L ? 60 : 30);
 
     const int cx = L ? 930 : 380, cy = L ? 70 : 65, cw = L ? 870 : 320;
     auto check = [&](int entry, int x, int r, int w) {
@@ -158,7 +166,8 @@ void WizardParaWidget::BuildCameraPage()
     };
     // The small screen's right column ends at 700: the boxes beside others are narrower.
     const int leftW = L ? cw : 170;
-    m_ChkAutoShading = check(388, cx, 0, L ? cw : 200);
+    // Ends before the reordering button.
+    m_ChkAutoShading = check(388, cx, 0, L ? 610 : 200);
     m_ChkProhibitOptimize = check(337, cx, 1, cw);
     m_ChkColorCamera = check(270, cx, 2, cw);
     m_ChkGrayChannel = check(271, cx, 3, cw);
@@ -174,8 +183,9 @@ void WizardParaWidget::BuildCameraPage()
         m_ChkWhiteSpotNum = check(520, 1380, 11, 420);
         m_ChkSimilarity = check(397, 930, 12, 440);
     } else {
-        m_ChkWhiteSpotArea = check(391, 555, 9, 145);
-        m_ChkWhiteSpotNum = check(520, 555, 10, 145);
+        // 5 pixels short of the page's edge, so their captions do not touch it.
+        m_ChkWhiteSpotArea = check(391, 555, 9, 140);
+        m_ChkWhiteSpotNum = check(520, 555, 10, 140);
         m_ChkSimilarity = check(397, 585, 0, 115);
         m_ChkSimilarity->move(585, 70);
     }
@@ -192,7 +202,8 @@ void WizardParaWidget::BuildCameraPage()
 void WizardParaWidget::BuildNetworkPage()
 {
     const bool L = m_Large, N = m_NetLarge;
-    const QFont font = KitFont(QStringLiteral("wqy-microhei"), N ? 30 : 16);
+    // At 1024 the large font would overflow the small rows: a size between.
+    const QFont font = KitFont(QStringLiteral("wqy-microhei"), L ? 30 : N ? 22 : 16);
     const int item = N ? 50 : 40;
 
     m_ChkUseCntNet = new CheckBox(this, Lan(358));
@@ -221,7 +232,9 @@ void WizardParaWidget::BuildNetworkPage()
     const int hostY = L ? 380 : 220;
     m_EditHostName = new Edit(kCharEdit, this, 1);
     m_EditHostName->setFont(font);
-    m_EditHostName->setGeometry(L ? 205 : 110, hostY, L ? 350 : 120, m_RowH);
+    // At 1024 the large font needs more than the small width to show a name.
+    const int wideW = L ? 350 : N ? 230 : 120;
+    m_EditHostName->setGeometry(L ? 205 : 110, hostY, wideW, m_RowH);
     m_ChkUseCard = new CheckBox(this, Lan(410));
     m_ChkUseCard->setGeometry(30, hostY + m_Pitch, L ? 650 : 520, m_RowH);
     m_BtnTestConnection = new FitButton(Lan(411), this);
@@ -237,7 +250,7 @@ void WizardParaWidget::BuildNetworkPage()
     for (ComboBox* c : {m_ComboVideoType, m_ComboVideoFps}) {
         c->setFont(font);
         c->setItemHeight(item);
-        c->setGeometry(L ? 195 : 110, hostY + r++ * m_Pitch, L ? 250 : 120, m_RowH);
+        c->setGeometry(L ? 195 : 110, hostY + r++ * m_Pitch, L ? 250 : N ? 230 : 130, m_RowH);
     }
     m_BtnOtherNet = new FitButton(Lan(424), this);
     m_BtnOtherNet->setFont(font);
@@ -256,6 +269,9 @@ void WizardParaWidget::BuildNetworkPage()
     else
         m_ComboSerialPort->setGeometry(375, 35, 100, m_RowH);
     m_PageControls << m_ComboSerialPort;
+    // The reporting switch ends before the combo beside it.
+    if (!L)
+        m_ChkUseCntNet->resize(qMin(m_ComboCard->x(), m_ComboSerialPort->x()) - 35, m_RowH);
 }
 
 void WizardParaWidget::ReadUsbCardNames()
@@ -274,7 +290,7 @@ void WizardParaWidget::BuildIOPage()
     const int leftPitch = multi ? (L ? 50 : 30) : m_Pitch;
     int row = 0;
     auto box = [&](int max, int entry, int scale) {
-        auto* b = new EditBox(0, max, this, Lan(entry), kSecond, EditBoxType::Scaled, scale);
+        auto* b = new EditBox(0, max, this, Lan(entry), Lan(580), EditBoxType::Scaled, scale);
         b->setGeometry(30, (L ? 50 : 28) + row++ * leftPitch, L ? 900 : 320, m_RowH);
         m_PageControls << b;
         return b;
@@ -397,9 +413,9 @@ void WizardParaWidget::BuildAdvancedPage()
     m_EditDifferenceMultiplier = box(0, 3, 188, QString());
     m_EditMinSpot = box(1, 20, 181, QString());
     m_EditRotateAngle = box(0, 180, 403, QString());
-    m_EditScreenSaveTime = box(30, 9999, 243, kSecond);
+    m_EditScreenSaveTime = box(30, 9999, 243, Lan(580));
     m_EditScreenSaveTime->setUse0(true);   // 0: never
-    m_EditAutoCancelTimeLen = box(0, 1000, 189, kSecond);
+    m_EditAutoCancelTimeLen = box(0, 1000, 189, Lan(580));
     m_EditMaxMoldNum = box(1, 50, 185, QString());
     m_EditNgMaxNum = box(0, 500, 186, QString());
     m_EditOkRecordMaxNum = box(0, 500, 187, QString());
@@ -430,12 +446,13 @@ void WizardParaWidget::BuildAdvancedPage()
     const int w1 = L ? 850 : 210;
     m_ChkFactoryParam = check(254, cx, 0, w1);
     m_ChkSnapShot = check(272, cx, 1, w1);
-    m_ChkScreenAlert = check(256, cx, 2, L ? 170 : 80);
+    // The sound switch gets the room its caption needs; the volume slider follows it.
+    m_ChkScreenAlert = check(256, cx, 2, L ? 310 : 120);
     connect(m_ChkScreenAlert, &QCheckBox::stateChanged, this, &WizardParaWidget::SlotShowVolumeCom);
     m_SliderVolume = new C_Slider(this);
     m_SliderVolume->setRange(50, 85);
     m_SliderVolume->setPageStep(1);
-    m_SliderVolume->setGeometry(L ? 1110 : 465, cy + 2 * cp, L ? 350 : 120, m_RowH);
+    m_SliderVolume->setGeometry(L ? 1250 : 505, cy + 2 * cp, L ? 350 : 80, m_RowH);
     connect(m_SliderVolume, &C_Slider::cChgValue, this, &WizardParaWidget::SlotChgVolume);
     m_PageControls << m_SliderVolume;
     m_ChkAutoGenerateArea = check(191, cx, 3, w1);
@@ -461,14 +478,9 @@ void WizardParaWidget::BuildAdvancedPage()
     } else {
         m_BtnRecord = button(206, 595, 140, 100, 30);
         m_BtnExit = button(210, 595, 175, 100, 30);
-        if (gShowW >= 1024) {
-            m_BtnModifyTime = button(401, 485, 210, 100, 30);
-            m_BtnCalibration = button(458, 595, 210, 100, 30);
-        } else {
-            // Narrower screens: calibration between Exit and Modify Time.
-            m_BtnModifyTime = button(401, 595, 245, 100, 30);
-            m_BtnCalibration = button(458, 595, 210, 100, 30);
-        }
+        // Calibration between Exit and Modify Time, clear of the check boxes' column.
+        m_BtnModifyTime = button(401, 595, 245, 100, 30);
+        m_BtnCalibration = button(458, 595, 210, 100, 30);
     }
 
     m_ModifyTimeWidget = new ModifyTimeWidget(nullptr);

@@ -14,7 +14,8 @@ namespace {
 bool IsUnlisted(int e)
 {
     // Entries from 533 on that carry a text.
-    static const std::set<int> kListed{534, 535, 540, 541, 542, 550, 551, 552, 553, 560};
+    static const std::set<int> kListed{534, 535, 540, 541, 542, 550, 551, 552, 553, 560,
+                                         580, 581, 582, 583, 584, 585};
     return e == 153 || e == 321 || e == 322 || (e >= 533 && !kListed.count(e));
 }
 
@@ -51,19 +52,19 @@ TEST(LanStr, EnglishTextsAreVerbatim)
         {31, "Point %1 "},
         {55, "Delete This Area "},
         {68, "If you want to delete the first template, \r\n please click \"Resample\"!"},
-        {86, "，Changing the maximum gradation from %1 to %2"},  // full-width comma
+        {86, ", Changing the maximum gradation from %1 to %2"},
         {113, "Be sure to ignore the current alarm \r\npoint?"},
         {204, "  Open"},
         {212, "Live↔Temp"},
         {286, "Restore the parameter group to %1"},
         {315, "Templates %1 / %2     %3"},
         {317, "中文"},  // the button names the other language
-        {335, "Warnning: No Input Signal"},
-        {345, "delay” setting"},
+        {335, "Warning: No Input Signal"},
+        {345, "Delay setting"},
         {455, "    RSV"},
         {458, "calibrate \n touch screen"},
         {495, "   Input %1"},
-        {527, "Are you sure you want to \r\n restore the default settings"},
+        {527, "Are you sure you want to \r\n restore the default settings?"},
         {528, "Mold side"},
         {529, "Invalid host name, please use \r\n 1 to 63 letters, digits or '-'!"},
         {530, "The parameter group name is not \r\n allowed, please input again!"},
@@ -110,21 +111,23 @@ TEST(LanStr, ChineseTextsOthersBuildOn)
         EXPECT_EQ(U8(gaLanStr[c.entry][0]), std::string(c.zh)) << "entry " << c.entry;
 }
 
-TEST(LanStr, ChineseOnlyEntriesHaveEmptyEnglish)
+TEST(LanStr, ChineseOnlyEntries)
 {
+    // Shown nowhere in English, they keep an empty English text; the three
+    // shown on screens got their English captions.
     FillLanStr();
-    struct Case { int entry; const char* zh; };
+    struct Case { int entry; const char* zh; const char* en; };
     const Case cases[] = {
-        {368, "员工界面"},
-        {369, "生技界面"},
-        {514, "左模右模参数同步"},
-        {515, "成品检测警报时切断顶针信号"},
-        {524, "去抖时长"},
-        {525, "网口状态"},
+        {368, "员工界面", ""},
+        {369, "生技界面", ""},
+        {514, "左模右模参数同步", ""},
+        {515, "成品检测警报时切断顶针信号", "Cut thimble signal on prod alarm"},
+        {524, "去抖时长", "Debounce"},
+        {525, "网口状态", "Port state"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(U8(gaLanStr[c.entry][0]), std::string(c.zh)) << "entry " << c.entry;
-        EXPECT_TRUE(gaLanStr[c.entry][1].isEmpty()) << "entry " << c.entry;
+        EXPECT_EQ(U8(gaLanStr[c.entry][1]), std::string(c.en)) << "entry " << c.entry;
     }
 }
 
@@ -151,7 +154,7 @@ TEST(LanStr, LanFollowsLanguage)
 
     gLan = 1;
     EXPECT_EQ(U8(Lan(121)), "Confirm");
-    EXPECT_TRUE(Lan(524).isEmpty());
+    EXPECT_EQ(U8(Lan(524)), "Debounce");
     EXPECT_TRUE(Lan(599).isEmpty());
     EXPECT_EQ(&Lan(121), &gaLanStr[121][1]);
 }
@@ -191,4 +194,44 @@ TEST(LanStr, TextsAreCleanUnicode)
     }
     EXPECT_EQ(gaLanStr[1][1].count(QStringLiteral("\r\n")), 2);
     EXPECT_EQ(gaLanStr[1][0].count(QStringLiteral("\r\n")), 2);
+}
+
+TEST(LanStr, EnglishReadsAsEnglish)
+{
+    FillLanStr();
+    // The texts an English-speaking operator found broken, as they read now.
+    struct Case { int entry; const char* en; };
+    const Case cases[] = {
+        {78, "Defect Detection, the sensitivity is %1, the filter size is %2, the alarm area is %3"},
+        {150, "The system is ready, there are %1 cameras"},
+        {152, " Alarm"},   // appended to "Camera %1"
+        {176, "Motion correction"},
+        {203, "Input 4 used for"},
+        {236, ", The time delay for detection %1 is changed from %2 to %3"},
+        {237, ", The exposure time of camera %1 is changed from %2 to %3 "},
+        {296, "Please click on \"Confirm\" to exit!"},
+        {300, "Simple Display"},
+        {515, "Cut thimble signal on prod alarm"},
+        {520, "Enable white spot count"},   // the setting counts white spots
+        {524, "Debounce"},
+        {525, "Port state"},
+        {580, "s"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(U8(gaLanStr[c.entry][1]), std::string(c.en)) << "entry " << c.entry;
+    EXPECT_EQ(U8(gaLanStr[580][0]), "秒");
+    EXPECT_EQ(U8(gaLanStr[121][1]), "Confirm");   // the button entry 296 names
+
+    // No placeholder runs into a word (ordinals and seconds excepted), no doubled comma,
+    // no Chinese punctuation in an English text.
+    static const QRegularExpression glued(QStringLiteral("%\\d(?!th|s\\b)[A-Za-z]"));
+    for (int e = 0; e < kLanEntries; ++e) {
+        if (e == 317)
+            continue;   // the button that names the other language
+        const QString& en = gaLanStr[e][1];
+        EXPECT_FALSE(glued.match(en).hasMatch()) << "entry " << e << ": " << U8(en);
+        EXPECT_FALSE(en.contains(QStringLiteral(",,"))) << "entry " << e << ": " << U8(en);
+        for (QChar c : QStringLiteral("，。！？：；“”秒"))
+            EXPECT_FALSE(en.contains(c)) << "entry " << e << ": " << U8(en);
+    }
 }

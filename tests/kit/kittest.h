@@ -125,7 +125,8 @@ inline void Shot(QWidget* w, const QString& name, const QRect& area = QRect())
         return;
     QDir().mkpath(dir);
     w->grab(area.isNull() ? QRect(QPoint(0, 0), QSize(-1, -1)) : area)
-        .save(QStringLiteral("%1/%2-%3x%4-%5.png").arg(dir, name).arg(gShowW).arg(gShowH).arg(gLan ? "en" : "zh"));
+        .save(QStringLiteral("%1/%2-%3x%4-%5%6.png").arg(dir, name).arg(gShowW).arg(gShowH).arg(gLan ? "en" : "zh",
+              qEnvironmentVariableIsSet("MM_TEST_DPI") ? QStringLiteral("-%1dpi").arg(qEnvironmentVariable("MM_TEST_DPI")) : QString()));
 }
 
 // The window's page and the kit rebuilt in a language, around each test.

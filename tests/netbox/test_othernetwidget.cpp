@@ -146,8 +146,8 @@ TEST_P(NetBox, ControlsStandWhereTheTablesPutThem)
                             box->m_BtnServer, box->m_BtnRemind, box->m_BtnPortState};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(menu[i]->geometry(), large ? QRect(40, 40 + 100 * i, 200, 80) : QRect(10, 10 + 55 * i, 100, 50));
-    // Captions: the seventh only in Chinese.
-    EXPECT_EQ(box->m_BtnPortState->text(), GetParam() ? QString() : QStringLiteral("网口状态"));
+    // Captions: the seventh in both languages.
+    EXPECT_EQ(box->m_BtnPortState->text(), GetParam() ? QStringLiteral("Port state") : QStringLiteral("网口状态"));
     EXPECT_EQ(box->m_YesButton->text(), Lan(121));
     EXPECT_EQ(box->m_NoButton->text(), Lan(58));
     EXPECT_EQ(box->m_CmbProduct->m_View->width(), large ? 400 : 300);

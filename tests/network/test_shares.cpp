@@ -2,6 +2,7 @@
 #include "netrig.h"
 
 #include "core/geometry.h"
+#include "kit/kitfont.h"
 #include "network/cnt_semaphore.h"
 #include "network/sharewriter.h"
 
@@ -219,9 +220,7 @@ TEST_F(Shares, TickStampsTheCanvasAsADirectTextDrawWould)
     want.fill(QColor(40, 40, 40));
     {
         QPainter p(&want);
-        QFont f(QStringLiteral("wqy-microhei"));
-        f.setPixelSize(50);
-        p.setFont(f);
+        p.setFont(KitFont(QStringLiteral("wqy-microhei"), 50));
         p.setPen(Qt::green);
         p.drawText(QRect(0, h - 100, w, 100), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("2024-03-05 07:08:09 "));
     }

@@ -208,7 +208,7 @@ TEST_F(StatusBar, CycleTimeRightAlignedInFourCharacters)
         for (const auto& r : rows)
             EXPECT_EQ(IOStatusWidget::CycleText(r.tenths, now), Lan(110).arg(now, QString::fromLatin1(r.shown)));
     gLan = 1;
-    EXPECT_EQ(IOStatusWidget::CycleText(5, now), QStringLiteral("2026-12-19 10.11.12  Cycle  0.5S"));
+    EXPECT_EQ(IOStatusWidget::CycleText(5, now), QStringLiteral("2026-12-19 10.11.12  Cycle  0.5s"));
     gLan = 0;
     // The bar paints the window's cycle time: a longer text reaches further right.
     gpWPara->m_IsPswUsed = 0;

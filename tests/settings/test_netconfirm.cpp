@@ -143,13 +143,13 @@ KIT_ROW_PRINTER(LogRow)
 
 const LogRow kLogRows[] = {
     {"Camera2ExposureEnglish", 1, [](WizardPara& n, WizardPara& o) { o.m_ExposeTime[1] = 30, n.m_ExposeTime[1] = 45; },
-     "Modify the system parameters, The exposure time of camera 2is changed from 30 to 45 "},
+     "Modify the system parameters, The exposure time of camera 2 is changed from 30 to 45 "},
     {"Camera2ExposureChinese", 0, [](WizardPara& n, WizardPara& o) { o.m_ExposeTime[1] = 30, n.m_ExposeTime[1] = 45; },
      "修改了系统参数，2号相机曝光时间从30改为45"},
     {"MotionCorrectionTicked", 1, [](WizardPara& n, WizardPara& o) { o.m_EnableCorrect = -1, n.m_EnableCorrect = 0; },
-     "Modify the system parameters, Motion correcte is changed to active"},
+     "Modify the system parameters, Motion correction is changed to active"},
     {"MotionCorrectionUnticked", 1, [](WizardPara& n, WizardPara& o) { o.m_EnableCorrect = 0, n.m_EnableCorrect = -1; },
-     "Modify the system parameters, Motion correcte is changed to deactive"},
+     "Modify the system parameters, Motion correction is changed to inactive"},
     {"StopClampingOn", 1, [](WizardPara& n, WizardPara& o) { o.m_EnableStopMold = 0, n.m_EnableStopMold = 1; },
      "Modify the system parameters, Stop clamping when stopping detection is changed to Prohibit to clamp"},
     {"StopClampingOffChinese", 0, [](WizardPara& n, WizardPara& o) { o.m_EnableStopMold = 1, n.m_EnableStopMold = 0; },
@@ -164,8 +164,8 @@ const LogRow kLogRows[] = {
          o.m_MinimumSize = 3, n.m_MinimumSize = 4;
          o.m_TrigInDelay[0] = 15, n.m_TrigInDelay[0] = 5;
      },
-     "Modify the system parameters, The time delay for detection Prodis changed from 15 to 5, filter Size is changed "
-     "from 3 to 4, The gain of camera 1 is changed from 1 to 2, The exposure time of camera 2is changed from 30 to 45 "
+     "Modify the system parameters, The time delay for detection Prod is changed from 15 to 5, Filter size is changed "
+     "from 3 to 4, The gain of camera 1 is changed from 1 to 2, The exposure time of camera 2 is changed from 30 to 45 "
      ", Offset is changed from 10 to 20"},
     {"MouldSide", 1, [](WizardPara& n, WizardPara& o) { o.m_MoldSide = 0, n.m_MoldSide = 1; },
      "Modify the system parameters, Mold side is changed from 0 to 1"},

@@ -14,6 +14,7 @@
 #include "kit/combobox.h"
 #include "kit/edit.h"
 #include "kit/editbox.h"
+#include "kit/filechooser.h"
 #include "kit/modifytimewidget.h"
 #include "platform/sysaction.h"
 #include "settings/iowidget.h"
@@ -25,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -82,7 +82,7 @@ protected:
         gpWin->m_LoginLevel = LoginLevel::Advanced;
         s = SettingsTest::Rebuild(0);
         ModalHook::set([this](QDialog* box, const QString& text) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(box)) {
+            if (auto* dialog = dynamic_cast<FileChooser*>(box)) {
                 asked << QStringLiteral("<file dialog>");
                 if (qEnvironmentVariableIsSet("MM_SHOT_DIR")) {
                     dialog->show();
@@ -91,7 +91,7 @@ protected:
                 }
                 if (chosen.isEmpty())
                     return int(QDialog::Rejected);
-                dialog->selectFile(chosen);
+                EXPECT_TRUE(dialog->selectFile(chosen)) << chosen.toStdString();
                 return int(QDialog::Accepted);
             }
             asked << text;

@@ -26,15 +26,17 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
 
-    // The screen the widgets see, fixed per test program.
+    // The screen the widgets see, fixed per test program; 72 dpi as the device
+    // unless MM_TEST_DPI asks for another density.
     QString screen = qEnvironmentVariable("MM_TEST_SCREEN", QStringLiteral("1920x1080"));
+    const QString dpi = qEnvironmentVariable("MM_TEST_DPI", QStringLiteral("72"));
     const QStringList wh = screen.split(QLatin1Char('x'));
-    const QString config = QDir::tempPath() + QStringLiteral("/mmscreen-%1-%2.json").arg(screen).arg(QCoreApplication::applicationPid());
+    const QString config = QDir::tempPath() + QStringLiteral("/mmscreen-%1-%2-%3.json").arg(screen, dpi).arg(QCoreApplication::applicationPid());
     {
         QFile f(config);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(QStringLiteral("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,\"logicalDpi\":72}]}")
-                        .arg(wh.value(0), wh.value(1)).toUtf8());
+            f.write(QStringLiteral("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,\"logicalDpi\":%3}]}")
+                        .arg(wh.value(0), wh.value(1), dpi).toUtf8());
     }
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
 
