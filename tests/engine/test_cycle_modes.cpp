@@ -203,7 +203,8 @@ TEST_F(CycleTest, MultiDetectRunsItsStepsOnTheirInputsAndChains)
     m_Board.Pulse(5);
     ASSERT_TRUE(WaitFor([&] { return w->m_SeqDetect == 2; }, 3000)) << "step 1 runs on input 5, step 2 follows; seq " << w->m_SeqDetect << " masks " << w->m_CamMask[0] << w->m_CamMask[1]
         << w->m_CamMask[2] << " in " << gDataIn << " next " << w->m_NextTrigInput << " all " << gAllNum[0] - all;
-    EXPECT_EQ(w->m_CamMask[2], 0);
+    // The chained step evaluates on the first frame taken after it started.
+    EXPECT_TRUE(WaitFor([&] { return w->m_CamMask[2] == 0; }, 2000)) << "mask " << w->m_CamMask[2];
     EXPECT_EQ(w->m_PageState == PageState::AlarmStop, false);
 }
 
