@@ -165,8 +165,9 @@ TEST_F(CycleTest, EachOptionRunsItsMainPath)
              // Never early; a loaded machine (sanitizers, ctest -j) may be late.
              EXPECT_GE(on - edge, 1.5 - 0.12);
              EXPECT_LT(on - edge, 2.7);
+             // A late clamp-on shortens the held span, so only the order is firm.
              EXPECT_GE(off - edge, 2.0 - 0.12);
-             EXPECT_GE(off - on, 0.5 - 0.12);
+             EXPECT_GT(off, on);
          }},
     };
     for (const Row& r : rows) {
