@@ -3,9 +3,8 @@
 #include "core/geometry.h"
 #include "core/lanstr.h"
 #include "core/netreport.h"
+#include "core/notice.h"
 #include "core/wizardpara_sql.h"
-#include "kit/kitglobals.h"
-#include "kit/warnbox.h"
 #include "platform/shapes/checkinrange.h"
 
 #include <QSqlError>
@@ -185,10 +184,7 @@ void CammerSingleton::LoadDatafromFile(QSqlQuery& query, cv::Mat (&masks)[kRoiDe
         }
 
         if (!countRead || m_RoiCount[d] < 0 || m_RoiCount[d] > kMaxRoi) {
-            if (gpWarnBox) {
-                gpWarnBox->setText(Lan(0));
-                gpWarnBox->exec();
-            }
+            Notice::Show(Lan(0));
             // The regions stored are still the operator's: they are loaded
             // (so the detection checks them), and a save keeps them.
             m_RoiCount[d] = PresentRegions(query, table, d);

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 
-// The application object. It sees every touch before any widget does: touches
-// keep the login and the screen awake, wake a dark screen, and on a system
-// without cameras a 3 s press arms the touch calibration.
+// The application object. It sees every touch before any widget does and hands
+// it to the main window first (core/windowhost.h): touches keep the login and
+// the screen awake, wake a dark screen, and on a system without cameras a 3 s
+// press arms the touch calibration.
 class MApplication : public QApplication
 {
 public:

@@ -1,8 +1,8 @@
 #include "engine/engineglobals.h"
 
 #include "core/coreglobals.h"
+#include "core/windowhost.h"
 #include "platform/leddevice.h"
-#include "screens/mojuwizard.h"
 
 namespace {
 unsigned char gLampByte = 0xFF;
@@ -28,6 +28,5 @@ void LCDOnOff(int on)
 {
     if (gfLED > 0)
         LedDevice::request(gfLED, on ? kBacklightOn : kBacklightOff);
-    if (gpWin)
-        gpWin->m_LCDOff = on ? 0 : 1;
+    WindowHost::SetScreenOff(!on);
 }

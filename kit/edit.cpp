@@ -2,12 +2,12 @@
 
 #include "core/geometry.h"
 #include "core/lanstr.h"
+#include "core/windowhost.h"
 #include "kit/editbox.h"
 #include "kit/kitfont.h"
 #include "kit/kitglobals.h"
 #include "kit/numberinput.h"
 #include "kit/typecom.h"
-#include "screens/mojuwizard.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -30,17 +30,14 @@ bool Edit::event(QEvent* event)
             clear();
             clearFocus();
             setPlaceholderText(Lan(125));
-            if (gpWin)
-                gpWin->m_CurEdit = this;
+            WindowHost::SetCurrentEdit(this);
             return true;   // the base would start a caret in a field without focus
         }
-        if (gpWin)
-            gpWin->m_CurEdit = this;
+        WindowHost::SetCurrentEdit(this);
     } else if (event->type() == QEvent::MouseButtonRelease) {
         // The field that opens the keypad is typed into, also in a window
         // that did not give it the focus.
-        if (gpWin)
-            gpWin->m_CurEdit = this;
+        WindowHost::SetCurrentEdit(this);
         ShowKeypad();
     }
     return QLineEdit::event(event);

@@ -3,6 +3,7 @@
 #include "core/coreglobals.h"
 #include "core/geometry.h"
 #include "core/lanstr.h"
+#include "core/windowhost.h"
 #include "kit/colorbutton.h"
 #include "kit/edit.h"
 #include "kit/editbox.h"
@@ -10,7 +11,6 @@
 #include "kit/kitfont.h"
 #include "kit/kitglobals.h"
 #include "kit/passwordbox.h"
-#include "screens/mojuwizard.h"
 
 #include <QButtonGroup>
 #include <QPainter>
@@ -25,7 +25,7 @@ using KeyButton = FitButton;
 
 Edit* CurrentField()
 {
-    return gpWin ? gpWin->m_CurEdit.data() : nullptr;
+    return static_cast<Edit*>(WindowHost::CurrentEdit());
 }
 
 void PaintPad(QWidget* pad, QPaintEvent* event)
@@ -152,8 +152,7 @@ void NumberInput::HideUpdate()
 {
     if (isVisible()) {
         hide();
-        if (gpWin)
-            gpWin->update();
+        WindowHost::Update();
     }
     if (gpPasswordBox && gpPasswordBox->isVisible()) {
         emit chkpassword();

@@ -4,6 +4,7 @@
 #include "core/geometry.h"
 #include "core/lanstr.h"
 #include "core/password.h"
+#include "core/windowhost.h"
 #include "core/wizardpara.h"
 #include "kit/colorbutton.h"
 #include "kit/edit.h"
@@ -14,7 +15,6 @@
 #include "kit/numberinput.h"
 #include "kit/servicecode.h"
 #include "kit/warnbox.h"
-#include "screens/mojuwizard.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -108,17 +108,17 @@ bool PasswordBox::IsUserEntry(const QString& typed) const
 void PasswordBox::accept()
 {
     const QString typed = m_Edit->text();
-    int level;
+    using WindowHost::Login;
+    Login login;
     if (IsServiceEntry(typed))
-        level = LoginLevel::Advanced;
+        login = Login::Service;
     else if (IsUserEntry(typed))
-        level = LoginLevel::Primary;
+        login = Login::User;
     else
-        level = LoginLevel::None;
+        login = Login::None;
 
-    if (gpWin)
-        gpWin->m_LoginLevel = level;
-    if (level == LoginLevel::None) {
+    WindowHost::SetLogin(login);
+    if (login == Login::None) {
         m_WrongMark = 2;
         m_Edit->clear();
         SetHint(357);

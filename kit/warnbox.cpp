@@ -3,10 +3,9 @@
 #include "core/coreglobals.h"
 #include "core/geometry.h"
 #include "core/lanstr.h"
-#include "core/wizardpara.h"
+#include "core/windowhost.h"
 #include "engine/engineglobals.h"
 #include "kit/colorbutton.h"
-#include "screens/mojuwizard.h"
 
 #include <QTimer>
 
@@ -30,10 +29,9 @@ QRect WarnBox::TextBand() const
 void WarnBox::showEvent(QShowEvent* event)
 {
     // A notice lights a dark screen.
-    if (gpWin && gpWin->m_LCDOff) {
+    if (WindowHost::ScreenOff()) {
         LCDOnOff(1);
-        if (gpWPara && gpWPara->m_ScreenSaveTime > 0 && gpWin->m_LCDTimer)
-            gpWin->m_LCDTimer->start(gpWPara->m_ScreenSaveTime * 1000);
+        WindowHost::RestartScreenSaver();
     }
     ModalBox::showEvent(event);
 }

@@ -1,13 +1,9 @@
-// The main window's one service settings box (made at start-up step 20).
+// Answers for the main window's one service settings box (made at start-up
+// step 20, network/mojuwizard_net.cpp).
 #include "network/othernetwidget.h"
 
 #include "screens/mojuwizard.h"
 #include "screens/screensglobals.h"
-
-void MoJuWizard::MakeOtherNetWidget()
-{
-    m_OtherNetWidget = new OtherNetWidget(this);
-}
 
 void OtherNetAnswer(int session, const QString& body)
 {

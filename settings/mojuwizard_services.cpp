@@ -1,57 +1,70 @@
 // The main window's help, camera-order and I/O-name pages: made at start-up
 // (step 20), hidden (step 21), and the help shown on request.
 #include "screens/mojuwizard.h"
+#include "screens/windowparts.h"
 #include "settings/customionamewidget.h"
 #include "settings/helpwidget.h"
 #include "settings/widgetchangecamera.h"
 #include "settings/wizardparawidget.h"
 
-void MoJuWizard::MakeHelpWidget()
+namespace {
+
+void MakeHelpWidget(MoJuWizard& w)
 {
-    m_HelpWidget = new HelpWidget(this);
+    w.m_HelpWidget = new HelpWidget(&w);
 }
 
-void MoJuWizard::MakeWidgetChangeCamera()
+void MakeWidgetChangeCamera(MoJuWizard& w)
 {
-    m_WidgetChangeCamera = new WidgetChangeCamera(this);
+    w.m_WidgetChangeCamera = new WidgetChangeCamera(&w);
     // A new camera order takes effect at the next start.
-    if (m_WizardParaWidget)
-        connect(m_WidgetChangeCamera, &WidgetChangeCamera::SigShutDown, m_WizardParaWidget,
-                &WizardParaWidget::SlotShutDown);
+    if (w.m_WizardParaWidget)
+        QObject::connect(w.m_WidgetChangeCamera, &WidgetChangeCamera::SigShutDown, w.m_WizardParaWidget,
+                         &WizardParaWidget::SlotShutDown);
 }
 
-void MoJuWizard::MakeCustomIONameWidget()
+void MakeCustomIONameWidget(MoJuWizard& w)
 {
-    m_CustomIONameWidget = new CustomIONameWidget(this);
-    m_CustomIONameWidget->init();
-    m_CustomIONameWidget->hide();
+    w.m_CustomIONameWidget = new CustomIONameWidget(&w);
+    w.m_CustomIONameWidget->init();
+    w.m_CustomIONameWidget->hide();
 }
 
-void MoJuWizard::HideHelpAndCameraOrder()
+void HideHelpAndCameraOrder(MoJuWizard& w)
 {
-    if (m_HelpWidget)
-        m_HelpWidget->hide();
-    if (m_WidgetChangeCamera)
-        m_WidgetChangeCamera->hide();
+    if (w.m_HelpWidget)
+        w.m_HelpWidget->hide();
+    if (w.m_WidgetChangeCamera)
+        w.m_WidgetChangeCamera->hide();
 }
 
-void MoJuWizard::HideHelp()
+void HideHelp(MoJuWizard& w)
 {
-    if (m_HelpWidget)
-        m_HelpWidget->hide();
+    if (w.m_HelpWidget)
+        w.m_HelpWidget->hide();
 }
 
-void MoJuWizard::ShowHelp()
+void ShowHelp(MoJuWizard& w)
 {
-    if (!m_HelpWidget)
+    if (!w.m_HelpWidget)
         return;
-    m_HelpWidget->show();
-    m_HelpWidget->raise();
-    m_HelpWidget->update();
+    w.m_HelpWidget->show();
+    w.m_HelpWidget->raise();
+    w.m_HelpWidget->update();
 }
 
-bool MoJuWizard::CameraOrderOrIONameVisible() const
+bool CameraOrderOrIONameVisible(const MoJuWizard& w)
 {
-    return (m_WidgetChangeCamera && m_WidgetChangeCamera->isVisible())
-        || (m_CustomIONameWidget && m_CustomIONameWidget->isVisible());
+    return (w.m_WidgetChangeCamera && w.m_WidgetChangeCamera->isVisible())
+        || (w.m_CustomIONameWidget && w.m_CustomIONameWidget->isVisible());
 }
+
+const WindowParts::ServicePages kParts{MakeHelpWidget,         MakeWidgetChangeCamera, MakeCustomIONameWidget,
+                                       HideHelpAndCameraOrder, HideHelp,               ShowHelp,
+                                       CameraOrderOrIONameVisible};
+
+}  // namespace
+
+// Every program links this file (see mm_window_service_pages in the top
+// CMakeLists.txt), so the window has these pages wherever it is made.
+extern "C" const bool mm_window_service_pages = (WindowParts::InstallServicePages(&kParts), true);

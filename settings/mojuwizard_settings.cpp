@@ -7,36 +7,46 @@
 #include "network/networkglobals.h"
 #include "screens/indexbutton.h"
 #include "screens/mojuwizard.h"
+#include "screens/windowparts.h"
 #include "settings/wizardparawidget.h"
 
+namespace {
 
-void MoJuWizard::MakeSystemPara()
+void MakeSystemPara(MoJuWizard& w)
 {
-    m_WizardParaWidget = new WizardParaWidget(this);
+    w.m_WizardParaWidget = new WizardParaWidget(&w);
 }
 
-void MoJuWizard::HideSystemPara()
+void HideSystemPara(MoJuWizard& w)
 {
-    if (!m_WizardParaWidget)
+    if (!w.m_WizardParaWidget)
         return;
     // Closed, not left for a service page: that page's return does not reopen it.
-    m_WizardParaWidget->m_OnPage = false;
-    m_WizardParaWidget->hide();
+    w.m_WizardParaWidget->m_OnPage = false;
+    w.m_WizardParaWidget->hide();
 }
 
-bool MoJuWizard::SettingsVisible() const
+bool SettingsVisible(const MoJuWizard& w)
 {
-    return m_WizardParaWidget && m_WizardParaWidget->isVisible();
+    return w.m_WizardParaWidget && w.m_WizardParaWidget->isVisible();
 }
 
-void MoJuWizard::ShowSystemPara()
+void ShowSystemPara(MoJuWizard& w)
 {
     // The record's working copy is refilled by the caller first; the cards' here.
     if (gpNet)
         gpNet->m_NetCardEdit = gpNet->m_NetCard;
-    if (m_IndexButton)
-        m_IndexButton->SlotShowHideTimeout();
-    m_WizardParaWidget->m_OnPage = false;   // a new opening fills from the working copy
-    m_WizardParaWidget->show();
-    m_WizardParaWidget->raise();
+    if (w.m_IndexButton)
+        w.m_IndexButton->SlotShowHideTimeout();
+    w.m_WizardParaWidget->m_OnPage = false;   // a new opening fills from the working copy
+    w.m_WizardParaWidget->show();
+    w.m_WizardParaWidget->raise();
 }
+
+const WindowParts::Settings kParts{MakeSystemPara, HideSystemPara, SettingsVisible, ShowSystemPara};
+
+}  // namespace
+
+// Every program links this file (see mm_window_settings in the top
+// CMakeLists.txt), so the window has its settings screen wherever it is made.
+extern "C" const bool mm_window_settings = (WindowParts::InstallSettings(&kParts), true);
