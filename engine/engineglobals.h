@@ -34,10 +34,6 @@ extern ControlPort* gpControlIO;
 // Camera discovery; sets gCameraID, gFindCamera, gImageW, gImageH.
 void CheckCameraID();
 
-// Rewrites the eight serial rows of "SN.db": clear 1 stores "0" everywhere,
-// 0 stores the serial of every open camera in its slot.
-void SaveSN(int clear);
-
 // Front panel through the LED driver.
 void LEDOnOff(int bit, int on);
 void LCDOnOff(int on);
