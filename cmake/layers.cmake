@@ -61,7 +61,7 @@ endfunction()
 # fails this link, whether or not the monitor itself happens to pull it in.
 function(mm_add_layer_link_checks)
   set(main ${CMAKE_BINARY_DIR}/layer_link_check.cpp)
-  file(WRITE ${main} "int main() { return 0; }\n")
+  file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
   foreach(dir IN LISTS MM_LAYERS)
     add_executable(mm_layer_link_${dir} ${main})
     target_link_libraries(mm_layer_link_${dir} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,mm_${dir}>")
