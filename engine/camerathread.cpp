@@ -1,10 +1,10 @@
 #include "engine/camerathread.h"
 
-#include "screens/cammerwidget.h"
+#include <utility>
 
-CameraThread::CameraThread(CammerWidget* widget)
-    : QThread(widget)
-    , m_Widget(widget)
+CameraThread::CameraThread(QObject* parent, std::function<void()> pass)
+    : QThread(parent)
+    , m_Pass(std::move(pass))
 {
 }
 
@@ -13,7 +13,7 @@ void CameraThread::run()
     if (!m_Running)
         return;
     do {
-        m_Widget->CapturePass();
+        m_Pass();
         msleep(10);
     } while (m_Running);
 }

@@ -1,22 +1,29 @@
 #pragma once
-// The capture thread of one camera view: polls the slot's camera every 10 ms
-// and hands new frames to the view's capture buffer.
+// The capture thread of one camera view: runs the view's capture pass every
+// 10 ms, which hands new frames to the view's capture buffer.
 
 #include <QThread>
 
 #include <atomic>
-
-class CammerWidget;
+#include <functional>
 
 class CameraThread : public QThread
 {
     Q_OBJECT
 public:
-    explicit CameraThread(CammerWidget* widget);
+    CameraThread(QObject* parent, std::function<void()> pass);
+    // The thread of a view (owned by it) that polls its CapturePass().
+    template <class View>
+    explicit CameraThread(View* view)
+        : CameraThread(view, [view] { view->CapturePass(); })
+    {
+    }
 
     std::atomic<bool> m_Running{false};
-    CammerWidget* m_Widget = nullptr;
 
 protected:
     void run() override;
+
+private:
+    std::function<void()> m_Pass;
 };
