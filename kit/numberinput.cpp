@@ -25,7 +25,7 @@ using KeyButton = FitButton;
 
 Edit* CurrentField()
 {
-    return static_cast<Edit*>(WindowHost::CurrentEdit());
+    return qobject_cast<Edit*>(WindowHost::CurrentEdit());
 }
 
 void PaintPad(QWidget* pad, QPaintEvent* event)

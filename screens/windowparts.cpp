@@ -74,7 +74,7 @@ const WindowHost::Hooks kHost{
     []() -> QWidget* { return gpWin ? gpWin->m_CurEdit.data() : nullptr; },
     [](QWidget* edit) {
         if (gpWin)
-            gpWin->m_CurEdit = static_cast<Edit*>(edit);
+            gpWin->m_CurEdit = qobject_cast<Edit*>(edit);
     },
     [] {
         if (gpWin)
