@@ -42,19 +42,11 @@
 
 #include <glog/logging.h>
 #include <sqlite3.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 extern "C" {
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
-}
-
-int TenthsNow()
-{
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return static_cast<int>(static_cast<unsigned int>(tv.tv_sec * 10 + tv.tv_usec / 100000));
 }
 
 namespace {
@@ -107,8 +99,6 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     connect(m_LogoutTimer, &QTimer::timeout, this, &MoJuWizard::TimerLogout);
     m_LCDTimer = MakeTimer(this);
     connect(m_LCDTimer, &QTimer::timeout, this, &MoJuWizard::TimerLCD);
-    for (auto& t : m_CheckInputTimer)
-        t = MakeTimer(this);
     for (bool& c : m_InputConfirmed)
         c = false;
 
@@ -176,6 +166,12 @@ MoJuWizard::MoJuWizard(QWidget* parent)
         s = 0;
     for (int slot = 0; slot < 8; ++slot)
         m_CammerWidget[slot] = new CammerWidget(this, slot);
+    {
+        CammerData* views[8];
+        for (int slot = 0; slot < 8; ++slot)
+            views[slot] = m_CammerWidget[slot];
+        m_Cycle->SetViews(views);
+    }
 
     // 17. Camera questions.
     if (gCameraID != CameraKind::None && numCamera > 0) {
@@ -200,6 +196,7 @@ MoJuWizard::MoJuWizard(QWidget* parent)
 
     // 19. Alarm sound player.
     m_ALSATools = new ALSATools(this);
+    m_Cycle->m_ALSATools = m_ALSATools;
 
     // 20. Pages and panels, in this order: the I/O status bar, the command
     // panel, the side bar (the settings screen, help, camera reordering,
@@ -232,30 +229,9 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 23. Result, template and test-image folders.
     MakeImageFolders();
 
-    // 24, 27, 29. Cycle timers; the cycle connects them to its slots.
-    m_RunTimer = MakeTimer(this, true);
-    m_InCheckTimer = MakeTimer(this);
+    // 24, 27, 29. The cycle's timers are its own; the drawing hint's is the window's.
     m_DrawHintTimer = MakeTimer(this);
-    for (auto& t : m_DelayTimer) {
-        t = MakeTimer(this);
-        t->setTimerType(Qt::PreciseTimer);   // a delay of D tenths ends D x 100 ms after its dispatch
-    }
-    connect(m_RunTimer, &QTimer::timeout, this, &MoJuWizard::Run);
-    connect(m_InCheckTimer, &QTimer::timeout, this, &MoJuWizard::InCheck);
     connect(m_DrawHintTimer, &QTimer::timeout, this, &MoJuWizard::SlotDrawHint);
-    {
-        void (MoJuWizard::*up[8])() = {&MoJuWizard::TimerUp0, &MoJuWizard::TimerUp1, &MoJuWizard::TimerUp2,
-                                       &MoJuWizard::TimerUp3, &MoJuWizard::TimerUp4, &MoJuWizard::TimerUp5,
-                                       &MoJuWizard::TimerUp6, &MoJuWizard::TimerUp7};
-        for (int d = 0; d < 8; ++d)
-            connect(m_DelayTimer[d], &QTimer::timeout, this, up[d]);
-        void (MoJuWizard::*in[kPolledInputs])() = {
-            &MoJuWizard::TimerCheckInput0, &MoJuWizard::TimerCheckInput1, &MoJuWizard::TimerCheckInput2,
-            &MoJuWizard::TimerCheckInput3, &MoJuWizard::TimerCheckInput4, &MoJuWizard::TimerCheckInput5,
-            &MoJuWizard::TimerCheckInput6, &MoJuWizard::TimerCheckInput7, &MoJuWizard::TimerCheckInput8};
-        for (int j = 0; j < kPolledInputs; ++j)
-            connect(m_CheckInputTimer[j], &QTimer::timeout, this, in[j]);
-    }
 
     // 25. NG/OK image slots of the cameras in use.
     MakeImageSlots();
@@ -263,15 +239,6 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 26. The archiver starts once its slots and folders exist.
     gpSaveFialImageThread = new SaveFialImageThread();
     gpSaveFialImageThread->start(QThread::InheritPriority);
-
-    m_ShowTimer = MakeTimer(this);
-    m_OutNGTimer = MakeTimer(this);
-    m_NotAllowCloseTimer = MakeTimer(this);
-    m_NotAllowThimbleTimer = MakeTimer(this);
-    connect(m_ShowTimer, &QTimer::timeout, this, &MoJuWizard::TimerShow);
-    connect(m_OutNGTimer, &QTimer::timeout, this, &MoJuWizard::OutTimerOutNG);
-    connect(m_NotAllowCloseTimer, &QTimer::timeout, this, &MoJuWizard::OutTimerNotAllowClose);
-    connect(m_NotAllowThimbleTimer, &QTimer::timeout, this, &MoJuWizard::OutTimerNotAllowThimble);
 
     // 28. Archive folder of the daily operation logs.
     m_RecordDir = QDir(QStringLiteral("./RECORD"));
@@ -324,8 +291,6 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     InsertRecord(Lan(150).arg(gCameraID == CameraKind::None ? numCamera : opened));
 
     // 35. Frame-rate tick.
-    m_FPSTimer = MakeTimer(this);
-    connect(m_FPSTimer, &QTimer::timeout, this, &MoJuWizard::SlotFPS);
     m_FPSTimer->start(1000);
 
     // 37. Cycle time.

@@ -11,8 +11,10 @@
 #include <QWidget>
 #include <QRgb>
 
-#include "engine/reconghost.h"
+#include "engine/detectioncycle.h"
 #include "screens/screensglobals.h"
+
+#include <memory>
 
 class QTimer;
 class CammerWidget;
@@ -28,24 +30,20 @@ class OtherNetWidget;
 class Edit;
 
 // Enumerations are scoped by name but convert to the int words that hold them.
-struct DetectState { enum : int { Detecting = 1, Resampling = 2, Stopped = 3 }; };
-struct PageState { enum : int { Live = 0, ResultShown = 1, AlarmStop = 2, AreaAdjust = 3 }; };
 struct LoginLevel { enum : int { None = 0, Primary = 1, Advanced = 2 }; };
-// What happens with the result image of one camera and detection in this cycle.
-struct FailImageState { enum : int { Idle = 0, Armed = 1, OkPending = 2, NgHeld = 3, ReleasedNoCheck = 4,
-                                     ReleasedAddTemplate = 5, Redetecting = 7, RedetectOk = 8, NgToSave = 9,
-                                     BothToSave = 10 }; };
 struct DrawMode { enum : int { None = 0, Rect = 1, Polygon = 2, Circle = 4 }; };
-// Inputs the tick polls: the eight trigger inputs and the ninth of a
-// multi-detection step.
-constexpr int kPolledInputs = 9;
 
-class MoJuWizard : public QWidget, public RecongHost
+// The window shows the detection cycle and asks it; the cycle's state words
+// keep their names here, as references to the engine's.
+class MoJuWizard : public QWidget, public CycleHost
 {
     Q_OBJECT
 public:
     explicit MoJuWizard(QWidget* parent = nullptr);
     ~MoJuWizard() override;
+
+    // The detection cycle this window shows (made first: the names below refer to it).
+    const std::unique_ptr<DetectionCycle> m_Cycle = std::make_unique<DetectionCycle>(this);
 
     // What the recogniser reads of the cycle.
     int CurrentDetect() const override { return m_CurDetect; }
@@ -61,40 +59,40 @@ public:
     ALSATools* m_ALSATools = nullptr;
     CustomIONameWidget* m_CustomIONameWidget = nullptr;
     int m_CurCammer = 0;
-    bool m_InCheckShown = false;
+    bool& m_InCheckShown = m_Cycle->m_InCheckShown;
     bool m_CammerOpen[8] = {};
     QDir m_AlarmImageDir[8][8][2];
     QDir m_RecordDir;
     QString m_CurrentDate;
-    QTimer* m_RunTimer = nullptr;
+    QTimer*& m_RunTimer = m_Cycle->m_RunTimer;
     QTimer* m_TSCTimer = nullptr;
-    QTimer* m_ShowTimer = nullptr;
-    QTimer* m_InCheckTimer = nullptr;
+    QTimer*& m_ShowTimer = m_Cycle->m_ShowTimer;
+    QTimer*& m_InCheckTimer = m_Cycle->m_InCheckTimer;
     QTimer* m_DrawHintTimer = nullptr;
-    QTimer* m_CheckInputTimer[kPolledInputs] = {};
-    int m_FrameStall[8] = {};
-    QTimer* m_DelayTimer[8] = {};
-    float m_DelayLeft[8] = {};
-    QTimer* m_OutNGTimer = nullptr;
-    QTimer* m_NotAllowCloseTimer = nullptr;
-    QTimer* m_NotAllowThimbleTimer = nullptr;
+    QTimer* (&m_CheckInputTimer)[kPolledInputs] = m_Cycle->m_CheckInputTimer;
+    int (&m_FrameStall)[8] = m_Cycle->m_FrameStall;
+    QTimer* (&m_DelayTimer)[8] = m_Cycle->m_DelayTimer;
+    float (&m_DelayLeft)[8] = m_Cycle->m_DelayLeft;
+    QTimer*& m_OutNGTimer = m_Cycle->m_OutNGTimer;
+    QTimer*& m_NotAllowCloseTimer = m_Cycle->m_NotAllowCloseTimer;
+    QTimer*& m_NotAllowThimbleTimer = m_Cycle->m_NotAllowThimbleTimer;
     QTimer* m_LogoutTimer = nullptr;
     QTimer* m_DateTimer = nullptr;
     QTimer* m_ChecSNTimer = nullptr;
     int m_ChecSNCount = 0;
-    QTimer* m_FPSTimer = nullptr;
-    int m_FrameCount[8] = {};
-    int m_LastFrameCount[8] = {};
-    int m_FPS[8] = {};
+    QTimer*& m_FPSTimer = m_Cycle->m_FPSTimer;
+    int (&m_FrameCount)[8] = m_Cycle->m_FrameCount;
+    int (&m_LastFrameCount)[8] = m_Cycle->m_LastFrameCount;
+    int (&m_FPS)[8] = m_Cycle->m_FPS;
     QTimer* m_LCDTimer = nullptr;
     int m_LCDOff = 0;
-    int m_ManualTrigDetect = 0;
-    int m_CamMask[8] = {};
-    bool m_CountAll[8] = {};
-    bool m_CountFail[8] = {};
-    int m_FailImageState[8][8] = {};
+    int& m_ManualTrigDetect = m_Cycle->m_ManualTrigDetect;
+    int (&m_CamMask)[8] = m_Cycle->m_CamMask;
+    bool (&m_CountAll)[8] = m_Cycle->m_CountAll;
+    bool (&m_CountFail)[8] = m_Cycle->m_CountFail;
+    int (&m_FailImageState)[8][8] = m_Cycle->m_FailImageState;
     QVector<QRgb>* m_GrayTable = nullptr;
-    int m_CurDetect = 0;
+    int& m_CurDetect = m_Cycle->m_CurDetect;
     int m_EditDetect = 0;
     int m_DrawMode = 0;
     QPointer<Edit> m_CurEdit;   // clears itself when the field goes
@@ -102,46 +100,42 @@ public:
     float m_ScaleY = 1.0f;
     float m_CellRatioX = 1.0f;
     float m_CellRatioY = 1.0f;
-    int m_DetectState = DetectState::Detecting;
-    int m_PageState = PageState::Live;
+    int& m_DetectState = m_Cycle->m_DetectState;
+    int& m_PageState = m_Cycle->m_PageState;
     int m_LoginLevel = LoginLevel::None;
-    int m_MouldSide = 0;
-    int m_SkipDelayDetect = -1;
-    int m_SafeDoorDetect = 0;
-    bool m_SaveOriginal = false;
+    int& m_MouldSide = m_Cycle->m_MouldSide;
+    int& m_SkipDelayDetect = m_Cycle->m_SkipDelayDetect;
+    int& m_SafeDoorDetect = m_Cycle->m_SafeDoorDetect;
+    bool& m_SaveOriginal = m_Cycle->m_SaveOriginal;
     bool m_CopyArea = false;
     bool m_HandDraw = false;
-    bool m_NGOut[4] = {};
-    int m_ReCheckLeft[8] = {};
-    int m_ReCheckPending = 0;
+    bool (&m_NGOut)[4] = m_Cycle->m_NGOut;
+    int (&m_ReCheckLeft)[8] = m_Cycle->m_ReCheckLeft;
+    int& m_ReCheckPending = m_Cycle->m_ReCheckPending;
     QSqlDatabase m_DbRecord;
     QSqlDatabase m_DbIn;
     QSqlQuery m_QueryIn;
     QSqlDatabase m_DbT;
     QSqlQuery m_QueryT;
-    int m_CycleTime = 0;
-    int m_CycleStart = 0;
+    int& m_CycleTime = m_Cycle->m_CycleTime;
+    int& m_CycleStart = m_Cycle->m_CycleStart;
     int m_TSCalibrate = 0;
-    qint64 m_AlarmStartMs = 0;
+    qint64& m_AlarmStartMs = m_Cycle->m_AlarmStartMs;
     OtherNetWidget* m_OtherNetWidget = nullptr;
-    int m_TrigSource = 0;
-    int m_SoftTrigInput = -1;
-    int m_NextTrigInput = -1;
-    int m_SeqDetect = 0;
-    bool m_ManualTrig = false;
-    bool m_InputConfirmed[kPolledInputs] = {};
+    int& m_TrigSource = m_Cycle->m_TrigSource;
+    int& m_SoftTrigInput = m_Cycle->m_SoftTrigInput;
+    int& m_NextTrigInput = m_Cycle->m_NextTrigInput;
+    int& m_SeqDetect = m_Cycle->m_SeqDetect;
+    bool& m_ManualTrig = m_Cycle->m_ManualTrig;
+    bool (&m_InputConfirmed)[kPolledInputs] = m_Cycle->m_InputConfirmed;
     bool m_CammerEval[8] = {};        // the view takes part in evaluations and the frame watchdog
-    bool m_DoorReCheckWaiting = false;   // a door re-detection waits for the open box
+    bool& m_DoorReCheckWaiting = m_Cycle->m_DoorReCheckWaiting;
     int m_ModalDepth = 0;             // release actions and commits in progress
-    // A detection evaluates only frames that arrived after the edge or trigger
-    // that started it. Per detection as dispatched: frames from before
-    // m_FreshSince are stale, and it waits for fresh ones until m_FreshWaitMs
-    // after it; bit c of m_NoPictureTold: camera c's missing picture was told.
-    qint64 m_FreshSince[8] = {};
-    int m_FreshWaitMs[8] = {};
-    int m_NoPictureTold[8] = {};
-    bool m_NoPicture[8] = {};         // per view: evaluated without a picture of its own
-    bool m_BoardSilent = false;       // the I/O board's silence was told
+    qint64 (&m_FreshSince)[8] = m_Cycle->m_FreshSince;
+    int (&m_FreshWaitMs)[8] = m_Cycle->m_FreshWaitMs;
+    int (&m_NoPictureTold)[8] = m_Cycle->m_NoPictureTold;
+    bool (&m_NoPicture)[8] = m_Cycle->m_NoPicture;
+    bool& m_BoardSilent = m_Cycle->m_BoardSilent;
 
 public slots:
     // Operation log and counters.
@@ -150,7 +144,7 @@ public slots:
     void FLushAll();
     void SlotCheckDate();
     void CountRead();
-    void CountWrite();
+    void CountWrite() override;
 
     // Automatic logout, backlight and touch calibration.
     void TimerLogout();
@@ -163,17 +157,18 @@ public slots:
     void MakeOtherNetWidget();
     // The cycle's reports to the reporting service (network/); each tests the
     // reporting switch and the service's state itself.
-    void NetResult(bool ng);
-    void NetFinalNg(const bool camNg[8], int slot, int k);
-    void NetAlarmReleased();
-    void NetStatistics();
+    void NetResult(bool ng) override;
+    void NetFinalNg(const bool camNg[8], int slot, int k) override;
+    void NetAlarmReleased() override;
+    void NetStatistics() override;
     void NetStartStop();
     // Serial re-check of the cameras after a MindVision recovery.
     void ChecSN();
 
-    // Detection cycle (engine/mojuwizard_cycle.cpp).
-    void Run();
-    void TimerUp(int d);
+    // Detection cycle (engine/detectioncycle*.cpp); the operator's commands
+    // in screens/mojuwizard_cycle.cpp.
+    void Run() { m_Cycle->Run(); }
+    void TimerUp(int d) { m_Cycle->TimerUp(d); }
     void TimerUp0() { TimerUp(0); }
     void TimerUp1() { TimerUp(1); }
     void TimerUp2() { TimerUp(2); }
@@ -182,17 +177,17 @@ public slots:
     void TimerUp5() { TimerUp(5); }
     void TimerUp6() { TimerUp(6); }
     void TimerUp7() { TimerUp(7); }
-    void CheckInput(int j);
-    void TimerCheckInput0();
-    void TimerCheckInput1();
-    void TimerCheckInput2();
-    void TimerCheckInput3();
-    void TimerCheckInput4();
-    void TimerCheckInput5();
-    void TimerCheckInput6();
-    void TimerCheckInput7();
-    void TimerCheckInput8();
-    void InCheck();
+    void CheckInput(int j) { m_Cycle->CheckInput(j); }
+    void TimerCheckInput0() { m_Cycle->InputSettled(0); }
+    void TimerCheckInput1() { m_Cycle->InputSettled(1); }
+    void TimerCheckInput2() { m_Cycle->InputSettled(2); }
+    void TimerCheckInput3() { m_Cycle->InputSettled(3); }
+    void TimerCheckInput4() { m_Cycle->InputSettled(4); }
+    void TimerCheckInput5() { m_Cycle->InputSettled(5); }
+    void TimerCheckInput6() { m_Cycle->InputSettled(6); }
+    void TimerCheckInput7() { m_Cycle->InputSettled(7); }
+    void TimerCheckInput8() { m_Cycle->InputSettled(8); }
+    void InCheck() { m_Cycle->InCheck(); }
     void SlotManualTrig(int d);
     void SlotManualTrig0() { SlotManualTrig(0); }
     void SlotManualTrig1() { SlotManualTrig(1); }
@@ -206,29 +201,29 @@ public slots:
     void SlotSimulationTrigIn7() { m_SoftTrigInput = 6; }
     void SlotSimulationTrigIn8() { m_SoftTrigInput = 7; }
 
-    // Evaluation and decision (engine/mojuwizard_eval.cpp, engine/mojuwizard_decision.cpp).
-    void RunAlgorithm(int c, int d);
+    // Evaluation and decision.
+    void RunAlgorithm(int c, int d) { m_Cycle->RunAlgorithm(c, d); }
     // RunAlgorithm(c, d) for c = 0 .. numCamera-1; the views' recognition runs
     // side by side when m_ParallelEval is set, reporting in view order.
-    void RunDetection(int d);
-    void CheckNG();
-    void ReCheck();
+    void RunDetection(int d) { m_Cycle->RunDetection(d); }
+    void CheckNG() { m_Cycle->CheckNG(); }
+    void ReCheck() { m_Cycle->ReCheck(); }
 
-    // Detection control and output timers (engine/mojuwizard_control.cpp).
-    void StartDetect();
-    void StopDetect();
-    void SetStopDetect();
-    void ResetRun();
+    // Detection control and output timers.
+    void StartDetect() { m_Cycle->StartDetect(); }
+    void StopDetect() { m_Cycle->StopDetect(); }
+    void SetStopDetect() { m_Cycle->SetStopDetect(); }
+    void ResetRun() { m_Cycle->ResetRun(); }
     void SlotStartStop();
     void SlotReTrain();
-    void BackTrain();
-    void TimerShow();
-    void OutTimerOutNG();
-    void OutTimerNotAllowClose();
-    void OutTimerNotAllowThimble();
-    void SlotFPS();
+    void BackTrain() { m_Cycle->BackTrain(); }
+    void TimerShow() { m_Cycle->TimerShow(); }
+    void OutTimerOutNG() { m_Cycle->OutTimerOutNG(); }
+    void OutTimerNotAllowClose() { m_Cycle->OutTimerNotAllowClose(); }
+    void OutTimerNotAllowThimble() { m_Cycle->OutTimerNotAllowThimble(); }
+    void SlotFPS() { m_Cycle->SlotFPS(); }
     // Tells when the I/O board stops and starts answering again (each second).
-    void WatchBoard();
+    void WatchBoard() { m_Cycle->WatchBoard(); }
 
     // Pages, access and layout (screens/mojuwizard_pages.cpp).
     int CheckPassword();
@@ -248,12 +243,12 @@ public slots:
 public:
     // The cameras of one detection recognised side by side (results, records
     // and outputs as in view order).
-    bool m_ParallelEval = true;
+    bool& m_ParallelEval = m_Cycle->m_ParallelEval;
     // Whether view c takes part in evaluations (complete, and its camera
     // opened at start or the no-camera kind's view 0).
-    bool IsEvaluated(int c) const;
+    bool IsEvaluated(int c) const { return m_Cycle->IsEvaluated(c); }
     // The settings screen is shown (settings/mojuwizard_settings.cpp).
-    bool SettingsVisible() const;
+    bool SettingsVisible() const override;
     // The camera-reordering or the I/O function-name page is shown.
     bool SettingsDialogsVisible() const;
 
@@ -294,49 +289,41 @@ public:
     // regions; true when it did.
     bool RetryParamFile();
     // Once per spell without the file: a record and a notice.
-    void TellParamUnread();
+    void TellParamUnread() override;
     // The NG/OK image slots (`gpFailImage`) of the cameras in use, all zero;
     // released with free().
     void MakeImageSlots();
 
+    // What the cycle asks of the screens (screens/mojuwizard_cycle.cpp).
+    bool ViewOpenedAtStart(int c) const override;
+    int ShownView() const override { return m_CurCammer; }
+    void SetWhiteBalance(int c) override;
+    void RepaintView(int c) override;
+    void RepaintDelayLeft() override;
+    void RepaintWindow() override { update(); }
+    void RepaintStatus() override;
+    void BlinkView(int c) override;
+    void SaveFailImage(int c, int detect, int ok) override;
+    void UpdateFailImage(int c, int detect, int k) override;
+    void SaveReTrainImage(int c, int detect) override;
+    void SaveIgnorePoint(int c, int d) override;
+    void SaveOriginalFrame(int c, int slot, int index) override;
+    bool BoxOpen() const override;
+    void RunSideBarReCheck() override;
+    void ShowAlarmPage() override;
+    bool LeaveAlarmPage() override;
+    void OfferAreaAdjust() override { CheckArea(false); }
+    void DeleteTemplates() override;
+    void ShowNotice(const QString& text) override;
+    void HideNotice() override;
+    void DetectStateChanged() override;
+    void WakeScreen() override;
+    bool ParamUnread() const override { return m_ParamUnread; }
+
 private:
     void RunUpdateHook();
-    // Parts of the tick (engine/mojuwizard_cycle.cpp).
-    bool StartsCycle(int j) const;
-    void CycleStart(int j);
-    // false: polling stops for this tick.
-    bool FollowOn(int j, bool newFrame[8]);
-    bool Dispatch(int j, bool newFrame[8]);
-    void StoppedInputs();
-    void RaiseAlarm(bool ng[8]);
-    void LeaveAlarm(int k);
-    // RunAlgorithm before and after the recognition of view c: false when
-    // view c is not recognised (bare, or resampling).
-    bool EvalBegin(int c, int d, int& slot, int& k);
-    void EvalEnd(int c, int slot, int k);
-    // The frame hand-over of view j: false when no new frame waited.
-    bool TakeFrame(int j);
-    // Detection d (as dispatched) needs frames that arrive from `since` on,
-    // waiting for them at least `waitMs` (its delay) or two frame periods.
-    void ExpectFrames(int d, qint64 since, int waitMs);
-    // Every view evaluated for d holds a fresh frame, or its wait is over.
-    bool FramesReady(int d);
-    // Writes `text` to the operation log and shows it without waiting.
-    void Notice(const QString& text);
-    bool m_WaitDoor[8] = {};          // the safety door started the wait of d
-    qint64 m_TrigFirstMs = 0;         // first trigger frame since the last start
-    qint64 m_TrigRefMs = 0;           // the trigger of the cycle being started
-    int m_LastDelay = 0;
-    int m_TickCount = 0;
-    int m_TrigImage = 0;
-    int m_DemoImage = 0;
-    int m_SaveIndex = 0;
-    int m_Heartbeat = 0;
     void OpenDatabases();
     bool OpenDatabase(QSqlDatabase& db, const QString& connection, const QString& file,
                       const QString& table, const QString& replacement, int messageEntry, int waitMs);
     void MakeImageFolders();
 };
-
-// Time of the cycle in tenths of a second (wrapping; only differences count).
-int TenthsNow();

@@ -1,23 +1,17 @@
-// The cycle tick of the main window: frame hand-over, trigger inputs, cycle
-// starts and the dispatch of detections to their delays; the delay steps,
-// debounce, input time-out and manual triggers.
+// The cycle tick: frame hand-over, trigger inputs, cycle starts and the
+// dispatch of detections to their delays; the delay steps, debounce, input
+// time-out and manual triggers.
+
+#include "engine/detectioncycle.h"
 
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/cameraglobals.h"
+#include "engine/cammerdata.h"
 #include "engine/engineglobals.h"
-#include "kit/warnbox.h"
-#include "kit/colorbutton.h"
-#include "kit/kitglobals.h"
 #include "platform/tickcount.h"
-#include "screens/cammerwidget.h"
-#include "screens/drawroiwidget.h"
-#include "screens/indexbutton.h"
-#include "screens/iostatus.h"
-#include "screens/mojuwizard.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QMutexLocker>
 #include <QTimer>
@@ -27,6 +21,8 @@
 #include <limits>
 
 #include <opencv2/core.hpp>
+
+#include <sys/time.h>
 
 namespace {
 
@@ -61,7 +57,7 @@ qint64 NowMs() { return static_cast<qint64>(GetTickCount()); }
 constexpr int kFrameWaitStepMs = 5;
 
 // The longest time between frames of the views in `mask` (bit c = view c).
-int LongestFramePeriod(CammerWidget* const* views, int mask)
+int LongestFramePeriod(CammerData* const* views, int mask)
 {
     int period = 0;
     for (int c = 0; c < numCamera && c < 8; ++c)
@@ -72,20 +68,27 @@ int LongestFramePeriod(CammerWidget* const* views, int mask)
 
 }  // namespace
 
-bool MoJuWizard::IsEvaluated(int c) const
+int TenthsNow()
 {
-    const CammerWidget* v = c >= 0 && c < 8 ? m_CammerWidget[c] : nullptr;
-    if (!v || !v->IsComplete())
-        return false;
-    return v->m_OpenedAtStart || (gCameraID == CameraKind::None && c == 0);
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return static_cast<int>(static_cast<unsigned int>(tv.tv_sec * 10 + tv.tv_usec / 100000));
 }
 
-void MoJuWizard::Run()
+bool DetectionCycle::IsEvaluated(int c) const
+{
+    const CammerData* v = c >= 0 && c < 8 ? m_Views[c] : nullptr;
+    if (!v || !v->IsComplete())
+        return false;
+    return m_Host->ViewOpenedAtStart(c) || (gCameraID == CameraKind::None && c == 0);
+}
+
+void DetectionCycle::Run()
 {
     // 1. One-time white balance once the cameras have settled.
     if (++m_TickCount == 50)
         for (int j = 0; j < numCamera; ++j)
-            m_CammerWidget[j]->SetWB();
+            m_Host->SetWhiteBalance(j);
 
     // 2. Camera-loss mode: only the clamp interlock holds the machine.
     if (gisLost) {
@@ -110,7 +113,7 @@ void MoJuWizard::Run()
         if (!TakeFrame(j))
             continue;
         if (gpWPara->m_UseExternalTrigger) {
-            const qint64 at = m_CammerWidget[j]->m_WorkMs;
+            const qint64 at = m_Views[j]->m_WorkMs;
             if (trigViews & (1 << j))
                 m_TrigFirstMs = (m_TrigImage & trigViews) == 0 ? at : std::min(m_TrigFirstMs, at);
             m_TrigImage |= 1 << j;
@@ -133,22 +136,21 @@ void MoJuWizard::Run()
             if (ask || m_DoorReCheckWaiting) {
                 // A box of a release action or commit runs its own event loop:
                 // the re-detection waits until it is answered.
-                if (m_ModalDepth > 0 || QApplication::activeModalWidget()) {
+                if (m_Host->BoxOpen()) {
                     m_DoorReCheckWaiting = true;
                     return;
                 }
                 m_DoorReCheckWaiting = false;
                 for (int c = 0; c < numCamera; ++c)
                     for (int d = 0; d < gDNum && d < kRoiDetects; ++d)
-                        m_CammerWidget[c]->m_SkipDetect[d] = false;
+                        m_Views[c]->m_SkipDetect[d] = false;
                 if (gpWPara->m_SystemFunction == SystemFunction::Turntable) {
                     if (in3 && !in0)
                         m_MouldSide = 0;
                     else if (in0 && !in3)
                         m_MouldSide = 1;
                 }
-                if (m_DrawROIWidget)
-                    m_DrawROIWidget->m_ReCheckButton->click();
+                m_Host->RunSideBarReCheck();
             }
             return;
         }
@@ -173,10 +175,10 @@ void MoJuWizard::Run()
             if (door || m_SoftTrigInput == 1) {
                 m_SoftTrigInput = -1;
                 for (int c = 0; c < numCamera; ++c) {
-                    m_CammerWidget[c]->m_SkipDetect[1] = false;
+                    m_Views[c]->m_SkipDetect[1] = false;
                     m_FailImageState[c][1] = FailImageState::Armed;
                     if (TwoSided()) {
-                        m_CammerWidget[c]->m_SkipDetect[3] = false;
+                        m_Views[c]->m_SkipDetect[3] = false;
                         m_FailImageState[c][3] = FailImageState::Armed;
                     }
                 }
@@ -224,7 +226,7 @@ void MoJuWizard::Run()
                 m_ReCheckLeft[0] = m_ReCheckLeft[1] = 0;
                 // Evaluated at once, on pictures no older than two frame periods.
                 if (md >= 0 && md < 8 && !m_DelayTimer[md]->isActive())
-                    ExpectFrames(md, NowMs() - 2 * LongestFramePeriod(m_CammerWidget, trigViews), 0);
+                    ExpectFrames(md, NowMs() - 2 * LongestFramePeriod(m_Views, trigViews), 0);
                 TimerUp(md);
                 if (m_PageState == PageState::AlarmStop) {
                     if (Multi()) {
@@ -249,7 +251,7 @@ void MoJuWizard::Run()
             const int got = m_TrigImage & trigViews;
             bool start = got == trigViews;
             if (!start && got != 0)
-                start = NowMs() >= m_TrigFirstMs + 2 * LongestFramePeriod(m_CammerWidget, trigViews);
+                start = NowMs() >= m_TrigFirstMs + 2 * LongestFramePeriod(m_Views, trigViews);
             if (start) {
                 m_TrigImage = 0;
                 m_SoftTrigInput = 0;
@@ -289,20 +291,19 @@ void MoJuWizard::Run()
     for (int j = 0; j < numCamera; ++j) {
         if (!newFrame[j] || !live)
             continue;
-        CammerWidget* v = m_CammerWidget[j];
+        CammerData* v = m_Views[j];
         if (v->IsComplete())
             std::memcpy(v->m_ShowFrame, v->m_WorkFrame, static_cast<size_t>(gColorLen));
-        v->update();
+        m_Host->RepaintView(j);
     }
     Publish();
-    if (m_IOStatusWidget)
-        m_IOStatusWidget->update();
+    m_Host->RepaintStatus();
     m_RunTimer->start(3);
 }
 
-bool MoJuWizard::TakeFrame(int j)
+bool DetectionCycle::TakeFrame(int j)
 {
-    CammerWidget* v = m_CammerWidget[j];
+    CammerData* v = m_Views[j];
     const int slot = v->m_CamIndex;
     bool fill;
     {
@@ -333,7 +334,7 @@ bool MoJuWizard::TakeFrame(int j)
     return true;
 }
 
-void MoJuWizard::ExpectFrames(int d, qint64 since, int waitMs)
+void DetectionCycle::ExpectFrames(int d, qint64 since, int waitMs)
 {
     if (d < 0 || d >= 8)
         return;
@@ -343,7 +344,7 @@ void MoJuWizard::ExpectFrames(int d, qint64 since, int waitMs)
     m_WaitDoor[d] = false;
 }
 
-bool MoJuWizard::FramesReady(int d)
+bool DetectionCycle::FramesReady(int d)
 {
     // Without cameras the views hold demonstration frames: nothing to wait for.
     if (gCameraID == CameraKind::None || d < 0 || d >= 8)
@@ -353,7 +354,7 @@ bool MoJuWizard::FramesReady(int d)
     for (int c = 0; c < numCamera; ++c) {
         if (!IsEvaluated(c))
             continue;
-        CammerWidget* v = m_CammerWidget[c];
+        CammerData* v = m_Views[c];
         // A frame may wait in the capture buffer while the tick is held up.
         if (v->m_WorkMs < m_FreshSince[d])
             TakeFrame(c);
@@ -365,7 +366,7 @@ bool MoJuWizard::FramesReady(int d)
     return ready;
 }
 
-void MoJuWizard::StoppedInputs()
+void DetectionCycle::StoppedInputs()
 {
     for (int j = 0; j < 4; ++j) {
         const bool edge = gpControlIO->IOInTrigger(j) != 0;
@@ -378,7 +379,7 @@ void MoJuWizard::StoppedInputs()
     }
 }
 
-bool MoJuWizard::StartsCycle(int j) const
+bool DetectionCycle::StartsCycle(int j) const
 {
     switch (gpWPara->m_SystemFunction) {
     case SystemFunction::Turntable:
@@ -390,7 +391,7 @@ bool MoJuWizard::StartsCycle(int j) const
     }
 }
 
-void MoJuWizard::CycleStart(int j)
+void DetectionCycle::CycleStart(int j)
 {
     const int now = TenthsNow();
     m_CycleTime = now - m_CycleStart;
@@ -398,7 +399,7 @@ void MoJuWizard::CycleStart(int j)
 
     if (m_InCheckShown) {
         m_InCheckShown = false;
-        gpWarnBox->setVisible(false);
+        m_Host->HideNotice();
     } else if (gpWPara->m_InputTimeoutLen > 0) {
         m_InCheckTimer->start(TimerMs(gpWPara->m_InputTimeoutLen, 1000));
     }
@@ -419,7 +420,7 @@ void MoJuWizard::CycleStart(int j)
         for (int d = 0; d < gDNum && d < 8; ++d) {
             if (gpWPara->m_DetectEnable[d])
                 m_CamMask[Multi() ? d : d % 2] |= 1 << c;
-            m_CammerWidget[c]->m_SkipDetect[d] = false;
+            m_Views[c]->m_SkipDetect[d] = false;
             m_FailImageState[c][d] = FailImageState::Armed;
         }
         m_CountAll[c] = m_CountFail[c] = true;
@@ -444,7 +445,7 @@ void MoJuWizard::CycleStart(int j)
         m_MouldSide = j == 0 ? 1 : 0;
 }
 
-bool MoJuWizard::FollowOn(int j, bool newFrame[8])
+bool DetectionCycle::FollowOn(int j, bool newFrame[8])
 {
     if (Multi()) {
         if (m_NextTrigInput == -1) {
@@ -506,7 +507,7 @@ bool MoJuWizard::FollowOn(int j, bool newFrame[8])
         m_CamMask[1] = 0;
         for (int c = 0; c < numCamera; ++c) {
             for (int d = 0; d < gDNum && d < kRoiDetects; ++d)
-                m_CammerWidget[c]->m_SkipDetect[d] = false;
+                m_Views[c]->m_SkipDetect[d] = false;
             if (gpWPara->m_DetectEnable[1] || (TwoSided() && gpWPara->m_DetectEnable[3]))
                 m_CamMask[1] |= 1 << c;
         }
@@ -519,7 +520,7 @@ bool MoJuWizard::FollowOn(int j, bool newFrame[8])
     return Dispatch(j, newFrame);
 }
 
-bool MoJuWizard::Dispatch(int j, bool newFrame[8])
+bool DetectionCycle::Dispatch(int j, bool newFrame[8])
 {
     const int f = gpWPara->m_SystemFunction;
     const int count = TwoSided() ? 2 : gDNum;
@@ -574,46 +575,39 @@ bool MoJuWizard::Dispatch(int j, bool newFrame[8])
         }
     }
     m_NextTrigInput = -1;
-    update();
+    m_Host->RepaintWindow();
     return true;
 }
 
-void MoJuWizard::TimerCheckInput0() { m_CheckInputTimer[0]->stop(); CheckInput(0); }
-void MoJuWizard::TimerCheckInput1() { m_CheckInputTimer[1]->stop(); CheckInput(1); }
-void MoJuWizard::TimerCheckInput2() { m_CheckInputTimer[2]->stop(); CheckInput(2); }
-void MoJuWizard::TimerCheckInput3() { m_CheckInputTimer[3]->stop(); CheckInput(3); }
-void MoJuWizard::TimerCheckInput4() { m_CheckInputTimer[4]->stop(); CheckInput(4); }
-void MoJuWizard::TimerCheckInput5() { m_CheckInputTimer[5]->stop(); CheckInput(5); }
-void MoJuWizard::TimerCheckInput6() { m_CheckInputTimer[6]->stop(); CheckInput(6); }
-void MoJuWizard::TimerCheckInput7() { m_CheckInputTimer[7]->stop(); CheckInput(7); }
-void MoJuWizard::TimerCheckInput8() { m_CheckInputTimer[8]->stop(); CheckInput(8); }
 
-void MoJuWizard::CheckInput(int j)
+void DetectionCycle::InputSettled(int j)
+{
+    m_CheckInputTimer[j]->stop();
+    CheckInput(j);
+}
+
+void DetectionCycle::CheckInput(int j)
 {
     m_InputConfirmed[j] = gpControlIO->IOState(0, j) != 0;
 }
 
-void MoJuWizard::Notice(const QString& text)
+void DetectionCycle::Notice(const QString& text)
 {
-    InsertRecord(text);
-    if (gpWarnBox) {
-        gpWarnBox->setText(text);
-        gpWarnBox->show();
-    }
+    m_Host->InsertRecord(text);
+    m_Host->ShowNotice(text);
 }
 
-void MoJuWizard::InCheck()
+void DetectionCycle::InCheck()
 {
     Assert(OutputIndex::ClampInterlock);
     Publish();
     m_InCheckTimer->stop();
-    InsertRecord(Lan(335));
-    gpWarnBox->setText(Lan(335));
-    gpWarnBox->show();
+    m_Host->InsertRecord(Lan(335));
+    m_Host->ShowNotice(Lan(335));
     m_InCheckShown = true;
 }
 
-void MoJuWizard::TimerUp(int d)
+void DetectionCycle::TimerUp(int d)
 {
     const int b = Multi() ? gDNum - 1 : 1;
     // A lost camera holds the machine through the clamp interlock alone;
@@ -630,12 +624,7 @@ void MoJuWizard::TimerUp(int d)
     }
     if (static_cast<double>(m_DelayLeft[d]) > 0.11) {
         m_DelayLeft[d] = static_cast<float>(static_cast<double>(m_DelayLeft[d]) - 0.1);
-        const bool small = gShowW <= 1023;
-        const int x = static_cast<int>((small ? 270 : 520) * m_CellRatioX);
-        const int y = static_cast<int>(5 * m_CellRatioY);
-        const int w = small ? 40 : 130, h = small ? 18 : 36;
-        for (int c = 0; c < numCamera; ++c)
-            m_CammerWidget[c]->update(x, y, w, h);
+        m_Host->RepaintDelayLeft();
         return;
     }
     // Only frames from after the start count: a detection without delay
@@ -661,23 +650,16 @@ void MoJuWizard::TimerUp(int d)
         gisReShape = true;
         for (int c = 0; c < numCamera; ++c)
             if (IsEvaluated(c))
-                m_CammerWidget[c]->SaveReTrainImage(1);
+                m_Host->SaveReTrainImage(c, 1);
     }
 }
 
-void MoJuWizard::SlotManualTrig(int d)
+void DetectionCycle::ManualTrig(int d)
 {
-    if (SettingsVisible() || (m_DrawROIWidget && m_DrawROIWidget->isVisible()))
-        return;
-    if (d == 0 && !gpWPara->m_EnableProdDetect) {
-        gpWarnBox->setText(Lan(145));
-        gpWarnBox->exec();
-        return;
-    }
     m_ManualTrigDetect = d;
     for (int c = 0; c < numCamera; ++c)
         for (int k = 0; k < gDNum && k < kRoiDetects; ++k)
-            m_CammerWidget[c]->m_SkipDetect[k] = false;
+            m_Views[c]->m_SkipDetect[k] = false;
 
     if (gCameraID != CameraKind::None)
         return;
@@ -686,8 +668,9 @@ void MoJuWizard::SlotManualTrig(int d)
     m_DemoImage = (m_DemoImage + 1) % 5;
     if (img.isNull() || img.width() != gImageW || img.height() != gImageH)
         return;
-    const int shown = m_CurCammer < numCamera && m_CammerWidget[m_CurCammer]->IsComplete() ? m_CurCammer : 0;
-    CammerWidget* v = m_CammerWidget[shown];
+    const int cur = m_Host->ShownView();
+    const int shown = cur >= 0 && cur < numCamera && m_Views[cur]->IsComplete() ? cur : 0;
+    CammerData* v = m_Views[shown];
     if (!v->IsComplete())
         return;
     const QImage conv = img.convertToFormat(gisColor ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
@@ -695,11 +678,4 @@ void MoJuWizard::SlotManualTrig(int d)
     for (int y = 0; y < gImageH; ++y)
         std::memcpy(v->m_WorkFrame + static_cast<size_t>(y) * gImageW * bpp, conv.constScanLine(y),
                     static_cast<size_t>(gImageW) * bpp);
-}
-
-void MoJuWizard::SlotMuliManualTrig()
-{
-    // The command panel's combo chooses the detection.
-    if (m_IndexButton)
-        SlotManualTrig(m_IndexButton->CurChooseTrig());
 }

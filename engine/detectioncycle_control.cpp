@@ -1,23 +1,18 @@
 // Starting and stopping detection, resampling, the end of the result display,
 // the output pulse timers and the one-second tick with the frame watchdog.
 
+#include "engine/detectioncycle.h"
+
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/cameraglobals.h"
+#include "engine/cammerdata.h"
 #include "engine/cammerrecongnize.h"
 #include "engine/engineglobals.h"
 #include "engine/iothread.h"
-#include "kit/choosebox.h"
-#include "kit/colorbutton.h"
-#include "kit/kitglobals.h"
 #include "platform/tickcount.h"
-#include "screens/cammerwidget.h"
-#include "screens/drawroiwidget.h"
-#include "screens/indexbutton.h"
-#include "screens/mojuwizard.h"
 
-#include <QDialog>
 #include <QTimer>
 
 #include <cstring>
@@ -29,17 +24,54 @@ bool Pulse() { return gpWPara->m_OkNgPulse != 0; }
 // No valid status frame for this long: the board is not answering.
 constexpr qint64 kBoardSilentMs = 3000;
 
-bool SideBarVisible()
+QTimer* MakeTimer(QObject* parent)
 {
-    return gpWin && gpWin->m_DrawROIWidget && gpWin->m_DrawROIWidget->isVisible();
+    return new QTimer(parent);
 }
 
 }  // namespace
 
-void MoJuWizard::ResetRun()
+DetectionCycle::DetectionCycle(CycleHost* host)
+    : m_Host(host)
+{
+    m_RunTimer = MakeTimer(this);
+    m_RunTimer->setSingleShot(true);
+    connect(m_RunTimer, &QTimer::timeout, this, &DetectionCycle::Run);
+    m_InCheckTimer = MakeTimer(this);
+    connect(m_InCheckTimer, &QTimer::timeout, this, &DetectionCycle::InCheck);
+    for (int j = 0; j < kPolledInputs; ++j) {
+        m_CheckInputTimer[j] = MakeTimer(this);
+        connect(m_CheckInputTimer[j], &QTimer::timeout, this, [this, j] { InputSettled(j); });
+    }
+    for (int d = 0; d < 8; ++d) {
+        m_DelayTimer[d] = MakeTimer(this);
+        m_DelayTimer[d]->setTimerType(Qt::PreciseTimer);   // a delay of D tenths ends D x 100 ms after its dispatch
+        connect(m_DelayTimer[d], &QTimer::timeout, this, [this, d] { TimerUp(d); });
+    }
+    m_ShowTimer = MakeTimer(this);
+    connect(m_ShowTimer, &QTimer::timeout, this, &DetectionCycle::TimerShow);
+    m_OutNGTimer = MakeTimer(this);
+    connect(m_OutNGTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerOutNG);
+    m_NotAllowCloseTimer = MakeTimer(this);
+    connect(m_NotAllowCloseTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerNotAllowClose);
+    m_NotAllowThimbleTimer = MakeTimer(this);
+    connect(m_NotAllowThimbleTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerNotAllowThimble);
+    m_FPSTimer = MakeTimer(this);
+    connect(m_FPSTimer, &QTimer::timeout, this, &DetectionCycle::SlotFPS);
+}
+
+DetectionCycle::~DetectionCycle() = default;
+
+void DetectionCycle::SetViews(CammerData* const views[8])
+{
+    for (int c = 0; c < 8; ++c)
+        m_Views[c] = views[c];
+}
+
+void DetectionCycle::ResetRun()
 {
     for (int c = 0; c < numCamera; ++c) {
-        CammerWidget* v = m_CammerWidget[c];
+        CammerData* v = m_Views[c];
         v->m_CameraOk = true;
         for (int d = 0; d < gDNum && d < kRoiDetects; ++d) {
             m_DelayLeft[d] = 0;
@@ -51,7 +83,7 @@ void MoJuWizard::ResetRun()
     }
 }
 
-void MoJuWizard::StartDetect()
+void DetectionCycle::StartDetect()
 {
     gpControlIO->IOResetAllOut();
     gpControlIO->IOFlashOut();
@@ -61,11 +93,10 @@ void MoJuWizard::StartDetect()
         r = 0;
     ResetRun();
     m_DetectState = DetectState::Detecting;
-    if (m_IndexButton)
-        m_IndexButton->m_StartStopButton->setText(Lan(127));
+    m_Host->DetectStateChanged();
 }
 
-void MoJuWizard::SetStopDetect()
+void DetectionCycle::SetStopDetect()
 {
     const int f = gpWPara->m_SystemFunction;
     if (f != SystemFunction::MultiDetect) {
@@ -81,7 +112,7 @@ void MoJuWizard::SetStopDetect()
     m_DetectState = DetectState::Stopped;
 }
 
-void MoJuWizard::StopDetect()
+void DetectionCycle::StopDetect()
 {
     gpControlIO->IOResetAllOut();
     if (gpWPara->m_EnableStopMold == 1)
@@ -93,48 +124,14 @@ void MoJuWizard::StopDetect()
         m_CurDetect = m_SeqDetect = gDNum - 1;
     }
     SetStopDetect();
-    if (m_IndexButton)
-        m_IndexButton->m_StartStopButton->setText(Lan(136));
+    m_Host->DetectStateChanged();
 }
 
-void MoJuWizard::SlotStartStop()
+void DetectionCycle::Resample()
 {
-    if (SettingsVisible() || SideBarVisible())
-        return;
-    if (m_DetectState == DetectState::Stopped) {
-        StartDetect();
-        InsertRecord(Lan(142));
-        LEDOnOff(4, 1);
-    } else {
-        if (CheckPassword() == 0)
-            return;
-        gpChooseBox->setText(Lan(140));
-        if (gpChooseBox->exec() != QDialog::Accepted)
-            return;
-        if (SettingsVisible() || SideBarVisible())
-            return;
-        StopDetect();
-        InsertRecord(Lan(141));
-        LEDOnOff(4, 0);
-    }
-    update();
-    NetStartStop();
-}
-
-void MoJuWizard::SlotReTrain()
-{
-    if (SettingsVisible() || SideBarVisible() || SettingsDialogsVisible())
-        return;
-    if (CheckPassword() == 0)
-        return;
-    gpChooseBox->setText(Lan(137));
-    if (gpChooseBox->exec() != QDialog::Accepted)
-        return;
-    if (SettingsVisible() || SideBarVisible() || SettingsDialogsVisible() || m_PageState == PageState::AlarmStop)
-        return;
     m_PageState = PageState::Live;
     for (int c = 0; c < numCamera; ++c) {
-        CammerWidget* v = m_CammerWidget[c];
+        CammerData* v = m_Views[c];
         v->m_CameraOk = true;
         for (int d = 0; d < gDNum && d < kRoiDetects; ++d)
             for (int r = 0; r < kMaxRoi; ++r)
@@ -145,25 +142,21 @@ void MoJuWizard::SlotReTrain()
         LEDOnOff(4, 1);
     }
     m_DetectState = DetectState::Resampling;
-    if (m_DrawROIWidget)
-        m_DrawROIWidget->SlotTempDeleteAll();
+    m_Host->DeleteTemplates();
     for (int c = 0; c < numCamera; ++c) {
         if (!IsEvaluated(c))
             continue;
-        CammerWidget* v = m_CammerWidget[c];
+        CammerData* v = m_Views[c];
         for (int d = 0; d < gDNum && d < kRoiDetects; ++d) {
             if (gpWPara->m_DetectEnable[d])
                 v->m_ResamplePending[d] = true;
             std::memset(v->m_IgnorePoint[d], 0, static_cast<size_t>(gImageLen));
-            v->SaveIgnorePoint(d);
+            m_Host->SaveIgnorePoint(c, d);
         }
     }
-    InsertRecord(Lan(139));
-    SaveSN(0);
-    update();
 }
 
-void MoJuWizard::BackTrain()
+void DetectionCycle::BackTrain()
 {
     const int f = gpWPara->m_SystemFunction;
     if (!Pulse()) {
@@ -178,7 +171,7 @@ void MoJuWizard::BackTrain()
     gisReTrain = true;
 }
 
-void MoJuWizard::TimerShow()
+void DetectionCycle::TimerShow()
 {
     m_ShowTimer->stop();
     if (m_PageState != PageState::AlarmStop) {
@@ -187,7 +180,7 @@ void MoJuWizard::TimerShow()
         m_CurDetect = gDNum > 0 ? (m_CurDetect + 1) % gDNum : 0;
         if (m_PageState == PageState::ResultShown) {
             m_PageState = PageState::Live;
-            update();
+            m_Host->RepaintWindow();
         }
     }
     if (gisReTrain) {
@@ -198,8 +191,8 @@ void MoJuWizard::TimerShow()
             for (int d = 0; d < gDNum && d < kRoiDetects; ++d) {
                 if (!gpWPara->m_DetectEnable[d])
                     continue;
-                m_CammerWidget[c]->m_Recong->CreateShape(d);
-                m_CammerWidget[c]->m_Recong->VarTrain(d);
+                m_Views[c]->m_Recong->CreateShape(d);
+                m_Views[c]->m_Recong->VarTrain(d);
             }
         }
     } else if (gisReShape) {
@@ -207,13 +200,13 @@ void MoJuWizard::TimerShow()
         for (int c = 0; c < numCamera; ++c) {
             if (!IsEvaluated(c))
                 continue;
-            m_CammerWidget[c]->m_Recong->CreateShape(1);
-            m_CammerWidget[c]->m_Recong->VarTrain(1);
+            m_Views[c]->m_Recong->CreateShape(1);
+            m_Views[c]->m_Recong->VarTrain(1);
         }
     }
 }
 
-void MoJuWizard::OutTimerOutNG()
+void DetectionCycle::OutTimerOutNG()
 {
     m_OutNGTimer->stop();
     if (!gpWPara->m_NoThimbleCtrlInProd)
@@ -223,7 +216,7 @@ void MoJuWizard::OutTimerOutNG()
     gpControlIO->IOFlashOut();
 }
 
-void MoJuWizard::OutTimerNotAllowClose()
+void DetectionCycle::OutTimerNotAllowClose()
 {
     m_NotAllowCloseTimer->stop();
     if (Pulse()) {
@@ -236,7 +229,7 @@ void MoJuWizard::OutTimerNotAllowClose()
     }
 }
 
-void MoJuWizard::OutTimerNotAllowThimble()
+void DetectionCycle::OutTimerNotAllowThimble()
 {
     m_NotAllowThimbleTimer->stop();
     if (Pulse()) {
@@ -249,7 +242,7 @@ void MoJuWizard::OutTimerNotAllowThimble()
     }
 }
 
-void MoJuWizard::SlotFPS()
+void DetectionCycle::SlotFPS()
 {
     if (m_DetectState == DetectState::Stopped) {
         LEDOnOff(5, 1);
@@ -284,7 +277,7 @@ void MoJuWizard::SlotFPS()
     WatchBoard();
 }
 
-void MoJuWizard::WatchBoard()
+void DetectionCycle::WatchBoard()
 {
     // Without a board nothing interlocks the machine, and nothing on the
     // screen would show it. Off the device without a port named there is

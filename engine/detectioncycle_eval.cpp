@@ -3,13 +3,14 @@
 // frames, raw test frames, and the templates taken during resampling; and of
 // one detection on every camera, the cameras recognised side by side.
 
+#include "engine/detectioncycle.h"
+
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
+#include "engine/cammerdata.h"
 #include "engine/cammerrecongnize.h"
 #include "engine/engineglobals.h"
-#include "screens/cammerwidget.h"
-#include "screens/mojuwizard.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -22,7 +23,7 @@
 
 namespace {
 
-// Workers for the views of one detection; the GUI thread takes a view itself.
+// Workers for the views of one detection; the cycle's thread takes a view itself.
 // Ends with the application, which waits for its idle threads.
 QThreadPool& EvalPool()
 {
@@ -37,7 +38,7 @@ QThreadPool& EvalPool()
 
 // Position correction and the regions of one view; the evaluated frame is
 // what the view shows.
-void Recognise(CammerWidget* v, int slot)
+void Recognise(CammerData* v, int slot)
 {
     v->m_Recong->ShapeMatch();
     std::memcpy(v->m_ShowFrame, v->m_WorkFrame, static_cast<size_t>(gColorLen));
@@ -46,17 +47,17 @@ void Recognise(CammerWidget* v, int slot)
 
 }  // namespace
 
-void MoJuWizard::RunAlgorithm(int c, int d)
+void DetectionCycle::RunAlgorithm(int c, int d)
 {
     int slot = 0, k = 0;
     if (!EvalBegin(c, d, slot, k))
         return;
     if (!m_NoPicture[c])
-        Recognise(m_CammerWidget[c], slot);
+        Recognise(m_Views[c], slot);
     EvalEnd(c, slot, k);
 }
 
-void MoJuWizard::RunDetection(int d)
+void DetectionCycle::RunDetection(int d)
 {
     // Resampling may end part way through the views and change what the
     // later ones do: in view order, one after the other.
@@ -76,7 +77,7 @@ void MoJuWizard::RunDetection(int d)
     std::exception_ptr failed[8];
     auto recognise = [&](int c) {
         try {
-            Recognise(m_CammerWidget[c], slot[c]);
+            Recognise(m_Views[c], slot[c]);
         } catch (...) {
             failed[c] = std::current_exception();
         }
@@ -88,7 +89,7 @@ void MoJuWizard::RunDetection(int d)
         recognised[c] = run[c] && !m_NoPicture[c];
         if (!recognised[c])
             continue;
-        m_CammerWidget[c]->m_Recong->SetDeferred(true);
+        m_Views[c]->m_Recong->SetDeferred(true);
         if (own < 0) {
             own = c;   // on this thread, once the others are posted
             continue;
@@ -104,19 +105,19 @@ void MoJuWizard::RunDetection(int d)
     done.acquire(posted);
     for (int c = 0; c < numCamera && c < 8; ++c)
         if (recognised[c])
-            m_CammerWidget[c]->m_Recong->SetDeferred(false);
+            m_Views[c]->m_Recong->SetDeferred(false);
     for (int c = 0; c < numCamera && c < 8; ++c) {
         if (!run[c])
             continue;
         if (recognised[c])
-            m_CammerWidget[c]->m_Recong->Flush();
+            m_Views[c]->m_Recong->Flush();
         if (failed[c])
             std::rethrow_exception(failed[c]);
         EvalEnd(c, slot[c], kind[c]);
     }
 }
 
-bool MoJuWizard::EvalBegin(int c, int d, int& slot, int& k)
+bool DetectionCycle::EvalBegin(int c, int d, int& slot, int& k)
 {
     const int f = gpWPara->m_SystemFunction;
     const bool twoSided = f == SystemFunction::TwoColor || f == SystemFunction::Turntable;
@@ -135,26 +136,25 @@ bool MoJuWizard::EvalBegin(int c, int d, int& slot, int& k)
     // A bare view, or a view whose camera never opened, only leaves the mask.
     if (!IsEvaluated(c))
         return false;
-    CammerWidget* v = m_CammerWidget[c];
+    CammerData* v = m_Views[c];
     const bool live = gSource == ImageSource::Live || gSource == ImageSource::None;
 
     if (m_SaveOriginal && m_SaveIndex < 200) {
-        SaveFrameImage(QStringLiteral("./originalimage//cammer%1%2//template%3.bmp").arg(c + 1).arg(slot + 1).arg(m_SaveIndex),
-                       v->m_WorkFrame, gisColor != 0);
+        m_Host->SaveOriginalFrame(c, slot, m_SaveIndex);
         ++m_SaveIndex;
     }
 
     if (m_DetectState == DetectState::Resampling) {
         if (v->m_ResamplePending[slot]) {
             if (gpWPara->m_DetectEnable[slot])
-                v->SaveReTrainImage(slot);
+                m_Host->SaveReTrainImage(c, slot);
             v->m_ResamplePending[slot] = false;
             v->m_CameraOk = true;
             bool more = false;
             for (int cc = 0; cc < numCamera && !more; ++cc)
                 if (IsEvaluated(cc))
                     for (int dd = 0; dd < gDNum && dd < kRoiDetects; ++dd)
-                        more = more || (gpWPara->m_DetectEnable[dd] && m_CammerWidget[cc]->m_ResamplePending[dd]);
+                        more = more || (gpWPara->m_DetectEnable[dd] && m_Views[cc]->m_ResamplePending[dd]);
             if (!more) {
                 StartDetect();
                 if (!pulse) {
@@ -162,7 +162,7 @@ bool MoJuWizard::EvalBegin(int c, int d, int& slot, int& k)
                     gpControlIO->IOFlashOut();
                 }
                 m_DetectState = DetectState::Resampling;
-                CheckArea(false);
+                m_Host->OfferAreaAdjust();
                 if (m_PageState != PageState::AreaAdjust) {
                     // The login was refused: back to detecting with the new
                     // templates trained at the end of the next result display,
@@ -177,7 +177,7 @@ bool MoJuWizard::EvalBegin(int c, int d, int& slot, int& k)
             }
         }
         if (live)
-            v->update();
+            m_Host->RepaintView(c);
         return false;
     }
 
@@ -199,17 +199,17 @@ bool MoJuWizard::EvalBegin(int c, int d, int& slot, int& k)
     return true;
 }
 
-void MoJuWizard::EvalEnd(int c, int slot, int k)
+void DetectionCycle::EvalEnd(int c, int slot, int k)
 {
     const int f = gpWPara->m_SystemFunction;
     const bool pulse = gpWPara->m_OkNgPulse != 0;
-    CammerWidget* v = m_CammerWidget[c];
+    CammerData* v = m_Views[c];
     const bool live = gSource == ImageSource::Live || gSource == ImageSource::None;
 
     // Without its parameter file nothing the detection was to check is known: it never passes.
-    if (m_ParamUnread) {
+    if (m_Host->ParamUnread()) {
         v->m_CameraOk = false;
-        TellParamUnread();
+        m_Host->TellParamUnread();
     }
     if (!v->m_CameraOk) {
         if (!pulse) {
@@ -254,5 +254,5 @@ void MoJuWizard::EvalEnd(int c, int slot, int k)
     }
     gpControlIO->IOFlashOut();
     if (live)
-        v->update();
+        m_Host->RepaintView(c);
 }

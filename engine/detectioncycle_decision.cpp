@@ -2,15 +2,14 @@
 // interlock (and ends an alarm), a fail is re-detected or raises the alarm;
 // result images move through their states and are handed to the archiver.
 
+#include "engine/detectioncycle.h"
+
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/alsatools.h"
+#include "engine/cammerdata.h"
 #include "engine/engineglobals.h"
-#include "screens/cammerwidget.h"
-#include "screens/drawroiwidget.h"
-#include "screens/indexbutton.h"
-#include "screens/mojuwizard.h"
 
 #include <QDateTime>
 #include <QMutexLocker>
@@ -26,7 +25,7 @@ bool TwoSided()
 
 }  // namespace
 
-void MoJuWizard::CheckNG()
+void DetectionCycle::CheckNG()
 {
     if (gFromTrain)
         return;
@@ -37,10 +36,9 @@ void MoJuWizard::CheckNG()
     bool ng = false;
     bool camNg[8] = {};
     for (int c = 0; c < numCamera; ++c) {
-        CammerWidget* v = m_CammerWidget[c];
+        CammerData* v = m_Views[c];
         if (!v->m_CameraOk) {
-            if (v->m_BlinkTimer)
-                v->m_BlinkTimer->start(1000);
+            m_Host->BlinkView(c);
             camNg[c] = true;
             ng = true;
         }
@@ -50,7 +48,7 @@ void MoJuWizard::CheckNG()
     const int left = m_ReCheckLeft[k];
 
     if (left == 0 && m_TrigSource != 0) {
-        NetResult(ng);
+        m_Host->NetResult(ng);
         m_TrigSource = 0;
         g_listParamROI.clear();
     }
@@ -89,7 +87,7 @@ void MoJuWizard::CheckNG()
         }
     } else {
         if (left == 0) {
-            NetFinalNg(camNg, slot, k);
+            m_Host->NetFinalNg(camNg, slot, k);
             if (gpWPara->m_EnableScreenAlert && m_ALSATools) {
                 // Looped until the release stops it; once in pulse mode.
                 m_ALSATools->m_StopRequested = false;
@@ -118,10 +116,10 @@ void MoJuWizard::CheckNG()
     m_ManualTrig = false;
 
     if (!ng || thimbleNoAlarm || pulse) {
-        if (m_PageState != PageState::AlarmStop && m_PageState != PageState::AreaAdjust && !SettingsVisible()) {
+        if (m_PageState != PageState::AlarmStop && m_PageState != PageState::AreaAdjust && !m_Host->SettingsVisible()) {
             m_PageState = PageState::ResultShown;
             m_ShowTimer->start(2000);
-            update();
+            m_Host->RepaintWindow();
             const bool pulseFail = pulse && ng;
             LEDOnOff(6, pulseFail ? 0 : 1);
             LEDOnOff(7, pulseFail ? 1 : 0);
@@ -157,21 +155,21 @@ void MoJuWizard::CheckNG()
     for (int c = 0; c < numCamera; ++c) {
         if (!IsEvaluated(c))
             continue;
-        CammerWidget* v = m_CammerWidget[c];
+        CammerData* v = m_Views[c];
         int& st = m_FailImageState[c][slot];
         switch (st) {
         case FailImageState::Armed:
             if (v->m_CameraOk) {
                 if (gPicNumOK > 0 && (k > 0 || gpWPara->m_SaveProdOkRecord)) {
                     st = FailImageState::OkPending;
-                    v->SaveFailImage(slot, 1);
+                    m_Host->SaveFailImage(c, slot, 1);
                 } else {
                     st = FailImageState::Idle;
                 }
             } else if (gPicNumNG > 0) {
                 if (left == 0) {
                     st = pulse || thimbleNoAlarm ? FailImageState::NgToSave : FailImageState::NgHeld;
-                    v->SaveFailImage(slot, 0);
+                    m_Host->SaveFailImage(c, slot, 0);
                 }
             } else {
                 st = FailImageState::Idle;
@@ -179,13 +177,13 @@ void MoJuWizard::CheckNG()
             break;
         case FailImageState::ReleasedNoCheck:
         case FailImageState::ReleasedAddTemplate:
-            v->UpdateFailImage(slot, 0);
+            m_Host->UpdateFailImage(c, slot, 0);
             break;
         case FailImageState::Redetecting:
             if (v->m_CameraOk) {
-                v->UpdateFailImage(slot, 0);
-                v->SaveFailImage(slot, 1);
-                v->UpdateFailImage(slot, 1);
+                m_Host->UpdateFailImage(c, slot, 0);
+                m_Host->SaveFailImage(c, slot, 1);
+                m_Host->UpdateFailImage(c, slot, 1);
             } else {
                 st = FailImageState::NgHeld;
             }
@@ -210,36 +208,24 @@ void MoJuWizard::CheckNG()
             }
         }
         if (k == (multi ? gDNum - 1 : 1)) {
-            CountWrite();
-            NetStatistics();
+            m_Host->CountWrite();
+            m_Host->NetStatistics();
         }
     }
     if (gpWPara->m_UseCntNet)
         g_listParamROI.clear();
 }
 
-void MoJuWizard::RaiseAlarm(bool ng[8])
+void DetectionCycle::RaiseAlarm(bool ng[8])
 {
     if (m_SafeDoorDetect && gpWPara->m_SystemFunction != SystemFunction::MultiDetect) {
         gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 1);
         gpControlIO->IOFlashOut();
     }
-    if (m_LCDOff) {
-        LCDOnOff(1);
-        if (gpWPara->m_ScreenSaveTime > 0)
-            m_LCDTimer->start(gpWPara->m_ScreenSaveTime * 1000);
-    }
+    m_Host->WakeScreen();
     SetStopDetect();
     m_PageState = PageState::AlarmStop;
-    m_CurCammer = numCamera;
-    ChangeCammer();
-    // The alarm page must be what the operator sees: nothing stays over it.
-    HideHelp();
-    HideSystemPara();
-    if (m_IndexButton)
-        m_IndexButton->hide();
-    if (m_DrawROIWidget)
-        m_DrawROIWidget->ResetAfterCommit();
+    m_Host->ShowAlarmPage();
     m_ReCheckPending = 0;
     LEDOnOff(6, 0);
     LEDOnOff(7, 1);
@@ -249,18 +235,16 @@ void MoJuWizard::RaiseAlarm(bool ng[8])
         if (ng[c])
             text += Lan(151).arg(c + 1);
     text.chop(1);
-    InsertRecord(text + Lan(152));
+    m_Host->InsertRecord(text + Lan(152));
     m_AlarmStartMs = QDateTime::currentMSecsSinceEpoch();
 }
 
-void MoJuWizard::LeaveAlarm(int k)
+void DetectionCycle::LeaveAlarm(int k)
 {
     const int f = gpWPara->m_SystemFunction;
     if (k == 0 && gpWPara->m_ThimblePulseNoAlarm)
         return;
-    if (m_DrawROIWidget)
-        m_DrawROIWidget->Restart();
-    else
+    if (!m_Host->LeaveAlarmPage())
         m_PageState = PageState::Live;
     auto product = [&](bool soft) {
         gpControlIO->IOSetOut(OutputIndex::Alarm, 0);
@@ -281,7 +265,7 @@ void MoJuWizard::LeaveAlarm(int k)
         StartDetect();
     else
         product(f == SystemFunction::Standard || f == SystemFunction::AutoParts);
-    NetAlarmReleased();
+    m_Host->NetAlarmReleased();
     if (gpWPara->m_EnableScreenAlert && m_ALSATools) {
         if (m_ALSATools->isRunning())
             m_ALSATools->m_StopRequested = true;
@@ -289,7 +273,7 @@ void MoJuWizard::LeaveAlarm(int k)
     }
 }
 
-void MoJuWizard::ReCheck()
+void DetectionCycle::ReCheck()
 {
     const int i = TwoSided() ? m_CurDetect % 2 : m_CurDetect;
     const int b = gpWPara->m_SystemFunction == SystemFunction::MultiDetect ? gDNum - 1 : 1;
