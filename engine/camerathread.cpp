@@ -1,10 +1,9 @@
 #include "engine/camerathread.h"
 
-#include "screens/cammerwidget.h"
+#include "engine/camerasource.h"
 
-CameraThread::CameraThread(CammerWidget* widget)
-    : QThread(widget)
-    , m_Widget(widget)
+CameraThread::CameraThread(CameraSource* source)
+    : m_Source(source)
 {
 }
 
@@ -13,7 +12,7 @@ void CameraThread::run()
     if (!m_Running)
         return;
     do {
-        m_Widget->CapturePass();
+        m_Source->CapturePass();
         msleep(10);
     } while (m_Running);
 }

@@ -1,21 +1,21 @@
 #pragma once
-// The capture thread of one camera view: polls the slot's camera every 10 ms
-// and hands new frames to the view's capture buffer.
+// The capture thread of one camera source: polls the slot's camera every
+// 10 ms and hands new frames to the slot's frame slot.
 
 #include <QThread>
 
 #include <atomic>
 
-class CammerWidget;
+class CameraSource;
 
 class CameraThread : public QThread
 {
     Q_OBJECT
 public:
-    explicit CameraThread(CammerWidget* widget);
+    explicit CameraThread(CameraSource* source);
 
     std::atomic<bool> m_Running{false};
-    CammerWidget* m_Widget = nullptr;
+    CameraSource* m_Source = nullptr;
 
 protected:
     void run() override;

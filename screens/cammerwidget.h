@@ -5,13 +5,13 @@
 // region editing.
 
 #include "engine/cammerdata.h"
-#include "platform/camera/mindvision.h"
-#include "platform/camera/mvs.h"
-#include "platform/camera/ueye.h"
+#include "engine/camerasource.h"
 
 #include <QString>
 #include <QPoint>
 #include <QWidget>
+
+#include <memory>
 
 class MoJuWizard;
 class QTimer;
@@ -21,11 +21,7 @@ class ColorButton;
 class ComboBox;
 class CheckBox;
 class CameraThread;
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVCodec;
-struct AVFrame;
-struct AVPacket;
+class WizardPara;
 
 struct EditState { enum : int { Idle = 0, Drawing = 1, Moving = 2, Resizing = 3, Pressed = 5 }; };
 struct MoveMode { enum : int { Normal = 0, HideSet = 1, MoveAll = 2 }; };
@@ -69,41 +65,27 @@ public:
     int m_SizePoint = 0;
     int m_MoveMode = MoveMode::Normal;
 
-    // The slot's camera (cammerwidget_camera.cpp, cammerwidget_settings.cpp).
-    HIDS m_UEyeCam = 0;
-    char* m_UEyeMem = nullptr;
-    int m_UEyeColorMode = IS_CM_MONO8;
-    int m_UEyeBpp = 8;
-    int m_UEyeMemId = 0;
-    CameraHandle m_MindCam = 0;
-    unsigned char* m_MindRaw = nullptr;
-    MindFrameHead m_MindFrameHead{};
-    MindCapability m_MindCap{};
-    void* m_MvsHandle = nullptr;
-    MvsDeviceInfo* m_MvsDevInfo = nullptr;
-    MvsDeviceInfo m_MvsDevice{};       // the opened device, kept past re-enumerations
-    MvsConvertParam m_MvsConvert{};
-    AVFormatContext* m_FmtCtx = nullptr;
-    int m_VideoIndex = -1;
-    AVCodecContext* m_CodecCtx = nullptr;
-    const AVCodec* m_Codec = nullptr;
-    AVFrame* m_AvFrame = nullptr;
-    AVPacket* m_AvPacket = nullptr;
-    CameraThread* m_GrabThread = nullptr;
-    bool m_OpenedAtStart = false;      // the camera opened when the view was made
+    // The slot's camera, an engine source; the names below forward to it
+    // (cammerwidget_camera.cpp).
+    std::unique_ptr<CameraSource> m_Source;
+    bool& m_OpenedAtStart;             // the camera opened when the view was made
+    HIDS& m_UEyeCam;
+    CameraHandle& m_MindCam;
+    void*& m_MvsHandle;
+    CameraThread*& m_GrabThread;
 
     void CameraOpen();
     int CameraStart();
     void CameraStop();
     void CameraClose();
     bool CameraIsOpen() const;
-    static void ImageCallBack(unsigned char* data, MvsFrameInfo* info, void* user);
-    cv::Mat avframe_to_cvmat(AVFrame* frame);
     // One pass of the capture loop (the capture thread's body).
     void CapturePass();
     // The serial of the open camera; empty when it has none.
     QString CameraSerial() const;
 
+    // Image settings from the record the settings screen edits while it is
+    // shown, else the record in force.
     void SetExposeTime();
     void SetAdjustPlus();
     void SetSharp();
@@ -217,9 +199,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void CloseV4l2();
-    // MindVision window, colour, mirror and speed as the opening sets them.
-    void MindFormat(bool restoring);
     MoJuWizard* m_Win = nullptr;
 };
 
@@ -234,6 +213,9 @@ QPoint LimitRectResize(const QRect& rect, int index, const QPoint& from, const Q
 
 // Applies the capture speed to every open camera.
 void CameraSetSpeed();
+// The record a view's camera settings come from: the settings screen's working
+// copy while it is shown, else the record in force.
+const WizardPara* CameraSettingsRecord();
 
 // A frame buffer (gImageW x gImageH: grey bytes, or RGB32 when `color`) to and
 // from an image file, row by row: the toolkit pads rows to 4 bytes.
