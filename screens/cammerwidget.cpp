@@ -84,6 +84,8 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int slot)
 // Views live as long as the process; only tests take them down.
 CammerWidget::~CammerWidget()
 {
+    if (m_Preparer)
+        m_Preparer->Stop();   // it tells this view when a picture is made
     CameraStop();
     CameraClose();
     delete m_Recong;

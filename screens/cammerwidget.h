@@ -6,6 +6,7 @@
 
 #include "engine/cammerdata.h"
 #include "engine/camerasource.h"
+#include "screens/viewpreparer.h"
 
 #include <QString>
 #include <QPoint>
@@ -21,6 +22,7 @@ class ColorButton;
 class ComboBox;
 class CheckBox;
 class CameraThread;
+class QPainter;
 class WizardPara;
 
 struct EditState { enum : int { Idle = 0, Drawing = 1, Moving = 2, Resizing = 3, Pressed = 5 }; };
@@ -40,8 +42,16 @@ public:
     // that has none yet.
     void LoadDetections() override;
 
-    // Shares this view's canvas with the local network client (network/).
+    // Shares this view's full-size picture with the local network client (network/).
     void RegisterNetShare();
+    // The full-size picture the share reads (RGB32, gImageLen x 4), filled
+    // with what the view shows off the GUI thread; empty while not shared.
+    std::vector<unsigned char> m_NetCanvas;
+
+    // The picture painted last made for this view's size, and the wait for
+    // the one being made (true when none is).
+    QImage PreparedImage() const;
+    bool WaitPrepared(int ms) const;
 
     QTimer* m_BlinkTimer = nullptr;
     int m_AlarmShow = AlarmShow::Off;
@@ -110,6 +120,9 @@ public:
     void SaveReTrainImage(int detect);
     // Grey frame (or colour frame) into the RGB32 canvas m_ShowRgb.
     void FillCanvas(const unsigned char* frame);
+    // Paints the picture of m_ShowFrame with `overlays` at the view's size,
+    // handing the frame to the preparer first when anything of it changed.
+    void DrawFrame(QPainter& p, std::vector<ViewPreparer::Overlay> overlays);
 
     // Region editing (cammerwidget_edit.cpp).
     void DeselectROI();
@@ -200,6 +213,13 @@ protected:
 
 private:
     MoJuWizard* m_Win = nullptr;
+    // The picture's maker and what it was last handed (cammerwidget_paint.cpp).
+    std::unique_ptr<ViewPreparer> m_Preparer;
+    std::shared_ptr<const std::vector<unsigned char>> m_PostedFrame;
+    std::vector<ViewPreparer::Overlay> m_PostedOverlays;
+    QSize m_PostedTarget;
+    bool m_PostedColour = false;
+    const unsigned char* m_PostedCanvas = nullptr;
 };
 
 // Name of detection d under the system function in force.
