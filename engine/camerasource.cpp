@@ -68,6 +68,9 @@ void CameraSource::Open(const WizardPara* p)
     const int s = m_Slot;
     if (s < 0 || s >= 8 || s >= gFindCamera)
         return;
+    // A second opening would leave the first handle and capture thread running.
+    if (IsOpen())
+        Close();
     bool& open = *m_Open;
     open = false;
     // Sized by the image geometry in force at the opening.

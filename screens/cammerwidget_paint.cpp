@@ -117,6 +117,8 @@ void CammerWidget::DrawFrame(QPainter& p, std::vector<ViewPreparer::Overlay> ove
         m_PostedTarget = target;
         m_PostedColour = colour;
         m_PostedCanvas = canvas;
+    } else if (canvas) {
+        m_Preparer->RefreshCanvas();
     }
     // Until the first picture is made the view shows the black a new frame holds.
     const QImage picture = m_Preparer->Picture();

@@ -43,6 +43,17 @@ void ViewPreparer::Post(Job job)
     m_Cond.notify_all();
 }
 
+void ViewPreparer::RefreshCanvas()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Quit)
+            return;
+        m_Refresh = true;
+    }
+    m_Cond.notify_all();
+}
+
 QImage ViewPreparer::Picture() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -52,21 +63,37 @@ QImage ViewPreparer::Picture() const
 bool ViewPreparer::WaitIdle(int ms) const
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    return m_Cond.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_Quit || (!m_Pending && !m_Busy); });
+    return m_Cond.wait_for(lock, std::chrono::milliseconds(ms),
+                           [this] { return m_Quit || (!m_Pending && !m_Refresh && !m_Busy); });
 }
 
 void ViewPreparer::Loop()
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
     while (true) {
-        m_Cond.wait(lock, [this] { return m_Quit || m_Pending; });
+        m_Cond.wait(lock, [this] { return m_Quit || m_Pending || m_Refresh; });
         if (m_Quit)
             break;
+        if (!m_Pending) {
+            m_Refresh = false;
+            m_Busy = true;
+            lock.unlock();
+            if (m_Canvas && !m_Full.isNull())
+                for (int y = 0; y < m_Full.height(); ++y)
+                    std::memcpy(m_Canvas + static_cast<size_t>(y) * m_Full.width() * 4, m_Full.constScanLine(y),
+                                static_cast<size_t>(m_Full.width()) * 4);
+            lock.lock();
+            m_Busy = false;
+            m_Cond.notify_all();
+            continue;
+        }
         Job job = std::move(m_Job);
         m_Pending = false;
+        m_Refresh = false;   // the new picture fills the canvas
         m_Busy = true;
         lock.unlock();
-        QImage picture = Make(job);
+        m_Canvas = job.canvas;
+        QImage picture = Make(job, &m_Full);
         lock.lock();
         m_Picture = std::move(picture);
         lock.unlock();
@@ -97,8 +124,10 @@ ViewPreparer::Overlay ViewPreparer::Cut(const unsigned char* mask, int width, in
     return o;
 }
 
-QImage ViewPreparer::Make(const Job& job)
+QImage ViewPreparer::Make(const Job& job, QImage* keep)
 {
+    if (keep)
+        *keep = QImage();
     const int w = job.width, h = job.height;
     const size_t pixels = static_cast<size_t>(w > 0 ? w : 0) * static_cast<size_t>(h > 0 ? h : 0);
     if (pixels == 0 || !job.frame || job.frame->size() < pixels * (job.colour ? 4 : 1) || job.target.isEmpty())
@@ -125,6 +154,8 @@ QImage ViewPreparer::Make(const Job& job)
                     px[x] = o.colour | 0xFF000000u;   // RGB32 wants an opaque alpha byte when scaled
         }
     }
+    if (keep)
+        *keep = full;
     if (job.canvas)
         for (int y = 0; y < h; ++y)
             std::memcpy(job.canvas + static_cast<size_t>(y) * w * 4, full.constScanLine(y), static_cast<size_t>(w) * 4);

@@ -47,6 +47,9 @@ public:
 
     // Hands a job over; one still waiting is replaced by it.
     void Post(Job job);
+    // Copies the last full-size picture into the last job's canvas again
+    // (what is drawn over the canvas between pictures goes).
+    void RefreshCanvas();
     // The last picture made (null before the first).
     QImage Picture() const;
     // Waits until every job handed over is made; false after `ms`.
@@ -56,7 +59,7 @@ public:
 
     // The picture of `job` (what the thread does), and the mask bytes of
     // `box` in a full-size mask (cut to the image).
-    static QImage Make(const Job& job);
+    static QImage Make(const Job& job, QImage* full = nullptr);
     static Overlay Cut(const unsigned char* mask, int width, int height, const QRect& box, quint32 colour);
 
 private:
@@ -67,8 +70,11 @@ private:
     mutable std::condition_variable m_Cond;
     Job m_Job;
     bool m_Pending = false;
+    bool m_Refresh = false;
     bool m_Busy = false;
     bool m_Quit = false;
     QImage m_Picture;
+    QImage m_Full;                      // the thread's own
+    unsigned char* m_Canvas = nullptr;  // the thread's own
     std::thread m_Thread;
 };

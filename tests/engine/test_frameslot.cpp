@@ -144,6 +144,9 @@ TEST(CameraSourceAlone, ASimulatedCameraFillsItsSlotWithoutAView)
         CameraSource source(0, slot, nullptr, [&](const QString& t) { records << t; });
         source.Open(nullptr);
         ASSERT_TRUE(source.IsOpen());
+        // Opened again (the device taken exclusively): the first handle goes first.
+        source.Open(nullptr);
+        ASSERT_TRUE(source.IsOpen());
         EXPECT_EQ(source.Serial(), QStringLiteral("SIMSERIAL0A"));
         EXPECT_EQ(source.Start(), 1);
         QElapsedTimer t;

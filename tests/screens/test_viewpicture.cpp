@@ -160,6 +160,14 @@ TEST_F(ViewPicture, OverlaysOnThePictureAndTheFullSizeShareCanvas)
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(canvasAt(125, 125) == 0xFFFF0000u, show == AlarmShow::Defects);
     }
+
+    // What the share draws over the canvas between frames (its time stamp)
+    // goes at the next paint, though the frame stays the same.
+    std::memset(v->m_NetCanvas.data() + (size_t(gImageH - 50) * gImageW + 600) * 4, 0x55, 400 * 4);
+    ASSERT_NE(canvasAt(700, gImageH - 50), file.pixel(700, gImageH - 50) | 0xFF000000u);
+    ViewGrab(v);
+    EXPECT_EQ(canvasAt(700, gImageH - 50), file.pixel(700, gImageH - 50) | 0xFF000000u);
+    EXPECT_EQ(canvasAt(125, 125), 0xFFFF0000u);
 }
 
 }  // namespace
