@@ -147,6 +147,7 @@ TEST_F(ViewPicture, OverlaysOnThePictureAndTheFullSizeShareCanvas)
         SCOPED_TRACE(show);
         v->m_AlarmShow = show;
         ViewGrab(v);
+        ASSERT_TRUE(v->WaitPrepared(5000));   // the last paint refills the canvas
         const QImage picture = v->PreparedImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(picture.size(), QSize(960, 540));
         EXPECT_EQ(picture.pixel(defect) == qRgb(255, 0, 0), show == AlarmShow::Defects);
@@ -166,6 +167,7 @@ TEST_F(ViewPicture, OverlaysOnThePictureAndTheFullSizeShareCanvas)
     std::memset(v->m_NetCanvas.data() + (size_t(gImageH - 50) * gImageW + 600) * 4, 0x55, 400 * 4);
     ASSERT_NE(canvasAt(700, gImageH - 50), file.pixel(700, gImageH - 50) | 0xFF000000u);
     ViewGrab(v);
+    ASSERT_TRUE(v->WaitPrepared(5000));
     EXPECT_EQ(canvasAt(700, gImageH - 50), file.pixel(700, gImageH - 50) | 0xFF000000u);
     EXPECT_EQ(canvasAt(125, 125), 0xFFFF0000u);
 }
