@@ -27,11 +27,8 @@ int main(int argc, char** argv)
     gGlog = new GLog("./cnt_net/cnt_log_app/", argv, &app);
     LOG(INFO) << "13.0.27.10" << " release";
 
-    pMutex = new QMutex();
     pMutexIO = new QMutex();
     pMutexSaveFail = new QMutex();
-    for (bool& f : isImageFill)
-        f = false;
 
     FillLanStr();
     LoadSharedPixmaps();

@@ -5,10 +5,8 @@ __attribute__((visibility("default"))) unsigned char m_F75111 = 0;
 int gfLED = -1;
 GLog* gGlog = nullptr;
 
-QMutex* pMutex = nullptr;
 QMutex* pMutexIO = nullptr;
 QMutex* pMutexSaveFail = nullptr;
-bool isImageFill[8] = {};
 
 WizardPara* gpWPara = nullptr;
 WizardPara* gpWParaBak = nullptr;

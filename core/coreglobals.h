@@ -10,10 +10,8 @@ extern unsigned char m_F75111;   // exported for the maker's library; not read h
 extern int gfLED;                // descriptor of the LED driver, -1 when missing
 extern GLog* gGlog;
 
-extern QMutex* pMutex;           // frame hand-over between capture and cycle
 extern QMutex* pMutexIO;         // the machine I/O words
 extern QMutex* pMutexSaveFail;   // result-image slots and their save requests
-extern bool isImageFill[8];
 
 extern WizardPara* gpWPara;      // the record in force
 extern WizardPara* gpWParaBak;   // the settings screen's working copy

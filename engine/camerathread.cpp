@@ -1,10 +1,9 @@
 #include "engine/camerathread.h"
 
-#include <utility>
+#include "engine/camerasource.h"
 
-CameraThread::CameraThread(QObject* parent, std::function<void()> pass)
-    : QThread(parent)
-    , m_Pass(std::move(pass))
+CameraThread::CameraThread(CameraSource* source)
+    : m_Source(source)
 {
 }
 
@@ -13,7 +12,7 @@ void CameraThread::run()
     if (!m_Running)
         return;
     do {
-        m_Pass();
+        m_Source->CapturePass();
         msleep(10);
     } while (m_Running);
 }

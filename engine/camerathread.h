@@ -1,29 +1,22 @@
 #pragma once
-// The capture thread of one camera view: runs the view's capture pass every
-// 10 ms, which hands new frames to the view's capture buffer.
+// The capture thread of one camera source: polls the slot's camera every
+// 10 ms and hands new frames to the slot's frame slot.
 
 #include <QThread>
 
 #include <atomic>
-#include <functional>
+
+class CameraSource;
 
 class CameraThread : public QThread
 {
     Q_OBJECT
 public:
-    CameraThread(QObject* parent, std::function<void()> pass);
-    // The thread of a view (owned by it) that polls its CapturePass().
-    template <class View>
-    explicit CameraThread(View* view)
-        : CameraThread(view, [view] { view->CapturePass(); })
-    {
-    }
+    explicit CameraThread(CameraSource* source);
 
     std::atomic<bool> m_Running{false};
+    CameraSource* m_Source = nullptr;
 
 protected:
     void run() override;
-
-private:
-    std::function<void()> m_Pass;
 };

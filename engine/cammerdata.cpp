@@ -20,13 +20,11 @@ unsigned char* Buffer(int bytes)
 
 CammerData::CammerData(int slot)
     : m_CamIndex(slot)
+    , m_CaptureSlot(gColorLen)
+    , m_CaptureFrame(m_CaptureSlot.Data())
 {
-    m_CaptureFrame = Buffer(gColorLen);
-    m_IspBuffer = Buffer(gImageLen * 4);
-    if (gisColor) {
+    if (gisColor)
         m_GrayFrame = Buffer(gImageLen);
-        m_ColorBuffer = Buffer(gColorLen);
-    }
     m_ShowFrame = Buffer(gColorLen);
     m_ShowRgb = Buffer(gImageLen * 4);
     if (gImageW > 0 && gImageH > 0)
@@ -79,7 +77,6 @@ CammerData::~CammerData()
 {
     delete m_LiveSet;
     delete m_EditSet;
-    for (unsigned char* b : {m_CaptureFrame, m_WorkFrame, m_CorrectedFrame, m_ShowFrame, m_ShowRgb, m_IspBuffer,
-                             m_GrayFrame, m_ColorBuffer, m_DefectMap})
+    for (unsigned char* b : {m_WorkFrame, m_CorrectedFrame, m_ShowFrame, m_ShowRgb, m_GrayFrame, m_DefectMap})
         std::free(b);
 }

@@ -7,6 +7,7 @@
 // nothing else of it.
 
 #include "core/cammersingleton.h"
+#include "engine/frameslot.h"
 
 #include <QImage>
 
@@ -61,20 +62,20 @@ public:
     cv::Mat m_EditMask[kRoiDetects][kMaxRoi];
     CammerRecong* m_Recong = nullptr;
 
-    // Frames, gColorLen bytes each (m_ShowRgb and m_IspBuffer gImageLen x 4).
-    unsigned char* m_CaptureFrame = nullptr;
+    // The camera's frames as they arrive, handed to the cycle under the
+    // slot's own lock; m_CaptureFrame is its buffer (read it only under
+    // m_CaptureSlot.Lock()).
+    FrameSlot m_CaptureSlot;
+    unsigned char* const m_CaptureFrame;
+    // Frames, gColorLen bytes each (m_ShowRgb gImageLen x 4).
     unsigned char* m_WorkFrame = nullptr;        // complete
     unsigned char* m_CorrectedFrame = nullptr;   // complete
     unsigned char* m_ShowFrame = nullptr;
     unsigned char* m_ShowRgb = nullptr;
     QImage m_ShowImage;                          // RGB32 over m_ShowRgb
-    unsigned char* m_IspBuffer = nullptr;
     unsigned char* m_GrayFrame = nullptr;        // colour mode only, gImageLen
-    unsigned char* m_ColorBuffer = nullptr;      // colour mode only
-    // Monotonic milliseconds at which the frame in m_CaptureFrame arrived
-    // (under pMutex, with the frame) and the one in m_WorkFrame; the time
-    // between frames as the cycle last saw it.
-    qint64 m_CaptureMs = 0;
+    // Monotonic milliseconds at which the frame in m_WorkFrame arrived; the
+    // time between frames as the cycle last saw it.
     qint64 m_WorkMs = 0;
     int m_FramePeriodMs = 100;
 

@@ -304,22 +304,10 @@ void DetectionCycle::Run()
 bool DetectionCycle::TakeFrame(int j)
 {
     CammerData* v = m_Views[j];
-    const int slot = v->m_CamIndex;
-    bool fill;
-    {
-        QMutexLocker lock(pMutex);
-        fill = isImageFill[slot];
-    }
-    if (!fill)
-        return false;
     unsigned char* work = v->IsComplete() ? v->m_WorkFrame : v->m_ShowFrame;
-    qint64 at;
-    {
-        QMutexLocker lock(pMutex);
-        std::memcpy(work, v->m_CaptureFrame, static_cast<size_t>(gColorLen));
-        isImageFill[slot] = false;
-        at = v->m_CaptureMs;
-    }
+    qint64 at = 0;
+    if (!v->m_CaptureSlot.Take(work, &at))
+        return false;
     // The time between frames, smoothed; pauses of a second or more (a
     // trigger, a stall) say nothing of the camera's rate.
     const qint64 gap = at - v->m_WorkMs;

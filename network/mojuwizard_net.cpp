@@ -27,8 +27,15 @@ void RegisterNetShare(CammerWidget& v)
     if (!gpNet || !gpWPara || !gpWin)
         return;
     if (gpWPara->m_CntNetVideoType == CntNetVideoType::CameraImage && gpWin->m_CammerOpen[v.m_CamIndex]
-        && gpWPara->m_UseCntNet && gpNet->m_Started)
-        gpNet->CNT_AddUseMemory(v.m_CamIndex, gImageW, gImageH, v.m_ShowRgb);
+        && gpWPara->m_UseCntNet && gpNet->m_Started) {
+        // Filled by the view's preparer with each picture it makes.
+        const size_t n = static_cast<size_t>(std::max(gImageLen, 0)) * 4;
+        if (v.m_NetCanvas.size() != n) {
+            v.WaitPrepared(1000);   // no picture is written into the old one
+            v.m_NetCanvas.assign(n, 0);
+        }
+        gpNet->CNT_AddUseMemory(v.m_CamIndex, gImageW, gImageH, v.m_NetCanvas.data());
+    }
 }
 
 // The cycle's reports. "On" is the switch with the service started, "connected"

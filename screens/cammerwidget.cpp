@@ -3,7 +3,6 @@
 #include "core/coreglobals.h"
 #include "engine/engineglobals.h"
 #include "engine/cammerrecongnize.h"
-#include "engine/camerathread.h"
 #include "screens/mojuwizard.h"
 
 #include <QSizePolicy>
@@ -14,6 +13,16 @@
 CammerWidget::CammerWidget(MoJuWizard* parent, int slot)
     : QWidget(parent)
     , CammerData(slot)
+    , m_Source(std::make_unique<CameraSource>(slot, m_CaptureSlot, parent && slot >= 0 && slot < 8 ? &parent->m_CammerOpen[slot] : nullptr,
+                                              [parent](const QString& text) {
+                                                  if (parent)
+                                                      parent->InsertRecord(text);
+                                              }))
+    , m_OpenedAtStart(m_Source->m_OpenedAtStart)
+    , m_UEyeCam(m_Source->m_UEyeCam)
+    , m_MindCam(m_Source->m_MindCam)
+    , m_MvsHandle(m_Source->m_MvsHandle)
+    , m_GrabThread(m_Source->m_GrabThread)
     , m_Win(parent)
 {
     setMouseTracking(true);
@@ -75,6 +84,8 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int slot)
 // Views live as long as the process; only tests take them down.
 CammerWidget::~CammerWidget()
 {
+    if (m_Preparer)
+        m_Preparer->Stop();   // it tells this view when a picture is made
     CameraStop();
     CameraClose();
     delete m_Recong;

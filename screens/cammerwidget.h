@@ -5,13 +5,14 @@
 // region editing.
 
 #include "engine/cammerdata.h"
-#include "platform/camera/mindvision.h"
-#include "platform/camera/mvs.h"
-#include "platform/camera/ueye.h"
+#include "engine/camerasource.h"
+#include "screens/viewpreparer.h"
 
 #include <QString>
 #include <QPoint>
 #include <QWidget>
+
+#include <memory>
 
 class MoJuWizard;
 class QTimer;
@@ -21,11 +22,8 @@ class ColorButton;
 class ComboBox;
 class CheckBox;
 class CameraThread;
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVCodec;
-struct AVFrame;
-struct AVPacket;
+class QPainter;
+class WizardPara;
 
 struct EditState { enum : int { Idle = 0, Drawing = 1, Moving = 2, Resizing = 3, Pressed = 5 }; };
 struct MoveMode { enum : int { Normal = 0, HideSet = 1, MoveAll = 2 }; };
@@ -44,8 +42,16 @@ public:
     // that has none yet.
     void LoadDetections() override;
 
-    // Shares this view's canvas with the local network client (network/).
+    // Shares this view's full-size picture with the local network client (network/).
     void RegisterNetShare();
+    // The full-size picture the share reads (RGB32, gImageLen x 4), filled
+    // with what the view shows off the GUI thread; empty while not shared.
+    std::vector<unsigned char> m_NetCanvas;
+
+    // The picture painted last made for this view's size, and the wait for
+    // the one being made (true when none is).
+    QImage PreparedImage() const;
+    bool WaitPrepared(int ms) const;
 
     QTimer* m_BlinkTimer = nullptr;
     int m_AlarmShow = AlarmShow::Off;
@@ -69,41 +75,27 @@ public:
     int m_SizePoint = 0;
     int m_MoveMode = MoveMode::Normal;
 
-    // The slot's camera (cammerwidget_camera.cpp, cammerwidget_settings.cpp).
-    HIDS m_UEyeCam = 0;
-    char* m_UEyeMem = nullptr;
-    int m_UEyeColorMode = IS_CM_MONO8;
-    int m_UEyeBpp = 8;
-    int m_UEyeMemId = 0;
-    CameraHandle m_MindCam = 0;
-    unsigned char* m_MindRaw = nullptr;
-    MindFrameHead m_MindFrameHead{};
-    MindCapability m_MindCap{};
-    void* m_MvsHandle = nullptr;
-    MvsDeviceInfo* m_MvsDevInfo = nullptr;
-    MvsDeviceInfo m_MvsDevice{};       // the opened device, kept past re-enumerations
-    MvsConvertParam m_MvsConvert{};
-    AVFormatContext* m_FmtCtx = nullptr;
-    int m_VideoIndex = -1;
-    AVCodecContext* m_CodecCtx = nullptr;
-    const AVCodec* m_Codec = nullptr;
-    AVFrame* m_AvFrame = nullptr;
-    AVPacket* m_AvPacket = nullptr;
-    CameraThread* m_GrabThread = nullptr;
-    bool m_OpenedAtStart = false;      // the camera opened when the view was made
+    // The slot's camera, an engine source; the names below forward to it
+    // (cammerwidget_camera.cpp).
+    std::unique_ptr<CameraSource> m_Source;
+    bool& m_OpenedAtStart;             // the camera opened when the view was made
+    HIDS& m_UEyeCam;
+    CameraHandle& m_MindCam;
+    void*& m_MvsHandle;
+    CameraThread*& m_GrabThread;
 
     void CameraOpen();
     int CameraStart();
     void CameraStop();
     void CameraClose();
     bool CameraIsOpen() const;
-    static void ImageCallBack(unsigned char* data, MvsFrameInfo* info, void* user);
-    cv::Mat avframe_to_cvmat(AVFrame* frame);
     // One pass of the capture loop (the capture thread's body).
     void CapturePass();
     // The serial of the open camera; empty when it has none.
     QString CameraSerial() const;
 
+    // Image settings from the record the settings screen edits while it is
+    // shown, else the record in force.
     void SetExposeTime();
     void SetAdjustPlus();
     void SetSharp();
@@ -128,6 +120,9 @@ public:
     void SaveReTrainImage(int detect);
     // Grey frame (or colour frame) into the RGB32 canvas m_ShowRgb.
     void FillCanvas(const unsigned char* frame);
+    // Paints the picture of m_ShowFrame with `overlays` at the view's size,
+    // handing the frame to the preparer first when anything of it changed.
+    void DrawFrame(QPainter& p, std::vector<ViewPreparer::Overlay> overlays);
 
     // Region editing (cammerwidget_edit.cpp).
     void DeselectROI();
@@ -217,10 +212,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void CloseV4l2();
-    // MindVision window, colour, mirror and speed as the opening sets them.
-    void MindFormat(bool restoring);
     MoJuWizard* m_Win = nullptr;
+    // The picture's maker and what it was last handed (cammerwidget_paint.cpp).
+    std::unique_ptr<ViewPreparer> m_Preparer;
+    std::shared_ptr<const std::vector<unsigned char>> m_PostedFrame;
+    std::vector<ViewPreparer::Overlay> m_PostedOverlays;
+    QSize m_PostedTarget;
+    bool m_PostedColour = false;
+    const unsigned char* m_PostedCanvas = nullptr;
 };
 
 // Name of detection d under the system function in force.
@@ -234,6 +233,9 @@ QPoint LimitRectResize(const QRect& rect, int index, const QPoint& from, const Q
 
 // Applies the capture speed to every open camera.
 void CameraSetSpeed();
+// The record a view's camera settings come from: the settings screen's working
+// copy while it is shown, else the record in force.
+const WizardPara* CameraSettingsRecord();
 
 // A frame buffer (gImageW x gImageH: grey bytes, or RGB32 when `color`) to and
 // from an image file, row by row: the toolkit pads rows to 4 bytes.

@@ -76,22 +76,63 @@ void CammerWidget::TimerShowAlarm()
     update();
 }
 
+QImage CammerWidget::PreparedImage() const
+{
+    return m_Preparer ? m_Preparer->Picture() : QImage();
+}
+
+bool CammerWidget::WaitPrepared(int ms) const
+{
+    return !m_Preparer || m_Preparer->WaitIdle(ms);
+}
+
+void CammerWidget::DrawFrame(QPainter& p, std::vector<ViewPreparer::Overlay> overlays)
+{
+    if (!m_Preparer)
+        m_Preparer = std::make_unique<ViewPreparer>([this] {
+            QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+        });
+    const qreal ratio = devicePixelRatioF();
+    const QSize target = (QSizeF(size()) * ratio).toSize();
+    const size_t n = gColorLen > 0 ? static_cast<size_t>(gColorLen) : 0;
+    const bool colour = gisColor != 0;
+    unsigned char* canvas = m_NetCanvas.size() == static_cast<size_t>(gImageLen) * 4 && gImageLen > 0 ? m_NetCanvas.data() : nullptr;
+    // A copy and a compare of the frame are all the GUI thread does of it.
+    const bool same = m_PostedFrame && m_PostedFrame->size() == n && std::memcmp(m_PostedFrame->data(), m_ShowFrame, n) == 0
+                      && target == m_PostedTarget && colour == m_PostedColour && canvas == m_PostedCanvas
+                      && overlays == m_PostedOverlays;
+    if (!same) {
+        ViewPreparer::Job job;
+        m_PostedFrame = std::make_shared<const std::vector<unsigned char>>(m_ShowFrame, m_ShowFrame + n);
+        job.frame = m_PostedFrame;
+        job.width = gImageW;
+        job.height = gImageH;
+        job.colour = colour;
+        job.overlays = overlays;
+        job.target = target;
+        job.ratio = ratio;
+        job.canvas = canvas;
+        m_Preparer->Post(std::move(job));
+        m_PostedOverlays = std::move(overlays);
+        m_PostedTarget = target;
+        m_PostedColour = colour;
+        m_PostedCanvas = canvas;
+    } else if (canvas) {
+        m_Preparer->RefreshCanvas();
+    }
+    // Until the first picture is made the view shows the black a new frame holds.
+    const QImage picture = m_Preparer->Picture();
+    if (picture.isNull())
+        p.fillRect(rect(), Qt::black);
+    else
+        p.drawImage(rect(), picture);
+}
+
 namespace {
 
-// Whole RGB32 pixels inside an image box whose mask byte is set (the ignored
-// byte stays 0xff, as RGB32 wants it).
-void Overlay(unsigned char* canvas, const unsigned char* map, const QRect& box, quint32 colour)
+ViewPreparer::Overlay Overlay(const unsigned char* map, const QRect& box, quint32 colour)
 {
-    if (!map)
-        return;
-    const QRect b = box.intersected(QRect(0, 0, gImageW, gImageH));
-    auto* px = reinterpret_cast<quint32*>(canvas);
-    for (int y = b.top(); y <= b.bottom(); ++y)
-        for (int x = b.left(); x <= b.right(); ++x) {
-            const size_t i = static_cast<size_t>(y) * gImageW + x;
-            if (map[i])
-                px[i] = colour | 0xFF000000u;   // RGB32 wants an opaque alpha byte when scaled
-        }
+    return ViewPreparer::Cut(map, gImageW, gImageH, box, colour);
 }
 
 QRect BoxOf(const CammerSingleton* set, int d, int r)
@@ -174,8 +215,7 @@ void CammerWidget::paintEvent(QPaintEvent*)
         return;
     }
     if (gSource == ImageSource::RecentNG) {
-        FillCanvas(m_ShowFrame);
-        p.drawImage(rect(), m_ShowImage);
+        DrawFrame(p, {});
         const auto st = statusPen();
         p.setPen(st.first);
         const int end = DrawFitted(p, 5, small ? 20 : 40, right, Lan(313).arg(m_CamIndex + 1).arg(DetectName(E)).arg(st.second), sizeL);
@@ -195,17 +235,18 @@ void CammerWidget::paintEvent(QPaintEvent*)
     const int page = w->m_PageState;
     const bool liveAlarm = page == PageState::AlarmStop && gSource == ImageSource::Live;
 
-    FillCanvas(m_ShowFrame);
+    // The pixel overlays go on the full frame, in this order, before it is scaled.
+    std::vector<ViewPreparer::Overlay> overlays;
     if (liveAlarm && m_AlarmShow == AlarmShow::Defects)
         for (int r = 0; r < set->m_RoiCount[d] && r < kMaxRoi; ++r)
-            if (!m_RoiOk[d][r])
-                Overlay(m_ShowRgb, m_DefectMap, BoxOf(set, d, r), 0xFFFF0000u);
-    if (tmpl)
+            if (!m_RoiOk[d][r] && m_DefectMap)
+                overlays.push_back(Overlay(m_DefectMap, BoxOf(set, d, r), 0xFFFF0000u));
+    if (tmpl && m_IgnorePoint[d])
         for (int r = 0; r < set->m_RoiCount[d] && r < kMaxRoi; ++r)
-            Overlay(m_ShowRgb, m_IgnorePoint[d], BoxOf(set, d, r), 0xFF00FFFFu);
-    if (m_TestShown && m_SelRoi >= 0 && m_SelRoi < kMaxRoi)
-        Overlay(m_ShowRgb, m_DefectMap, BoxOf(set, d, m_SelRoi), 0xFF00FFFFu);
-    p.drawImage(rect(), m_ShowImage);
+            overlays.push_back(Overlay(m_IgnorePoint[d], BoxOf(set, d, r), 0xFF00FFFFu));
+    if (m_TestShown && m_SelRoi >= 0 && m_SelRoi < kMaxRoi && m_DefectMap)
+        overlays.push_back(Overlay(m_DefectMap, BoxOf(set, d, m_SelRoi), 0xFF00FFFFu));
+    DrawFrame(p, std::move(overlays));
 
     bool annotate;
     if (page == PageState::Live)

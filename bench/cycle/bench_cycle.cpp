@@ -314,7 +314,6 @@ int main(int argc, char** argv)
     FillLanStr();
     LoadSharedPixmaps();
     SysAction::setEndProcessOnShutdown(false);
-    pMutex = new QMutex();
     pMutexIO = new QMutex();
     pMutexSaveFail = new QMutex();
     // One camera count per process: the window's globals are made once.

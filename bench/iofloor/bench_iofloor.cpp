@@ -267,7 +267,6 @@ int main(int argc, char** argv)
     FillLanStr();
     LoadSharedPixmaps();
     SysAction::setEndProcessOnShutdown(false);
-    pMutex = new QMutex();
     pMutexIO = new QMutex();
     pMutexSaveFail = new QMutex();
     const int rc = Run(shortForm ? 10 : 200);

@@ -3,6 +3,7 @@
 // and the mould-cavity check boxes.
 
 #include "editorrig.h"
+#include "viewgrab.h"
 
 #include "kit/checkbox.h"
 #include "kit/combobox.h"
@@ -298,7 +299,7 @@ TEST_F(Editor, MovedSliderPreviewsAndHintsForThreeSeconds)
     Select(0);
     const QRect inside(21, gShowH / 2 - 29, 78, 58);
     auto cyan = [&] {
-        const QImage g = v->grab().toImage();
+        const QImage g = ViewGrab(v);
         int n = 0;
         for (int y = inside.top(); y <= inside.bottom(); ++y)
             for (int x = inside.left(); x <= inside.right(); ++x)

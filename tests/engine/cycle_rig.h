@@ -268,12 +268,8 @@ protected:
                     QFile::remove(QStringLiteral("cammer%1%2/template%3.bmp").arg(c).arg(d).arg(s));
                 ASSERT_TRUE(t.save(QStringLiteral("cammer%1%2/template0.bmp").arg(c).arg(d)));
             }
-        {
-            // A frame the last window's cameras left is none of this one's.
-            QMutexLocker lock(pMutex);
-            for (bool& f : isImageFill)
-                f = false;
-        }
+        // Each window's views hand frames over in slots of their own: a frame
+        // the last window's cameras left is none of this one's.
         new MoJuWizard(nullptr);
         ASSERT_NE(gpWin, nullptr);
         ASSERT_EQ(numCamera, cams > 0 ? cams : 2);
@@ -316,7 +312,7 @@ protected:
         if (cams == 0)
             return;
         ASSERT_TRUE(WaitFor([] { return gpWin->m_FrameCount[0] > 3; }, 10000))
-            << "run timer " << w->m_RunTimer->isActive() << " lost " << gisLost << " fill " << isImageFill[0]
+            << "run timer " << w->m_RunTimer->isActive() << " lost " << gisLost << " fill " << gpWin->m_CammerWidget[0]->m_CaptureSlot.HasNew()
             << " page " << w->m_PageState << " state " << w->m_DetectState << " word " << m_Board.Word();
     }
 

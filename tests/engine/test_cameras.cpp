@@ -92,11 +92,8 @@ bool WaitFill(int slot, int ms = 3000)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
-        {
-            QMutexLocker lock(pMutex);
-            if (isImageFill[slot])
-                return true;
-        }
+        if (gpWin && gpWin->m_CammerWidget[slot] && gpWin->m_CammerWidget[slot]->m_CaptureSlot.HasNew())
+            return true;
         QThread::msleep(5);
     }
     return false;
@@ -104,9 +101,11 @@ bool WaitFill(int slot, int ms = 3000)
 
 void ClearFill()
 {
-    QMutexLocker lock(pMutex);
-    for (bool& f : isImageFill)
-        f = false;
+    if (!gpWin)
+        return;
+    for (CammerWidget* v : gpWin->m_CammerWidget)
+        if (v)
+            v->m_CaptureSlot.ClearNew();
 }
 
 QStringList Records()
@@ -424,7 +423,7 @@ TEST_F(CameraTest, FramesReachTheCaptureBufferForEveryFamily)
         ASSERT_EQ(numCamera, 1);
         ASSERT_TRUE(WaitFill(0));
         const QImage pic = Picture(64, 48, r.colour);
-        QMutexLocker lock(pMutex);
+        const auto lock = View(0)->m_CaptureSlot.Lock();
         const unsigned char* f = View(0)->m_CaptureFrame;
         int worst = 0;
         for (int y = 0; y < 48; ++y) {
@@ -573,14 +572,14 @@ TEST_F(CameraTest, TriggerModeDeliversOneFramePerTriggerFile)
             ASSERT_TRUE(WaitFill(0)) << "trigger " << k;
             EXPECT_FALSE(QFile::exists(CamDir(0) + "/trigger"));
             {
-                QMutexLocker lock(pMutex);
+                auto lock = View(0)->m_CaptureSlot.Lock();
                 const unsigned char* f = View(0)->m_CaptureFrame;
                 int wrong = 0;
                 for (int i = 0; i < 64 * 48; ++i)
                     wrong += f[i] != level;
                 EXPECT_EQ(wrong, 0) << "trigger " << k;
-                isImageFill[0] = false;
             }
+            View(0)->m_CaptureSlot.ClearNew();
             EXPECT_FALSE(WaitFill(0, 300)) << "a second frame for trigger " << k;
         }
     }
@@ -619,7 +618,7 @@ TEST_F(CameraTest, MindVisionSensorWindowReachesTheCaptureBuffer)
         const QImage pic = Picture(r.w, r.h, false);
         const int x0 = (r.w - gImageW) / 2, y0 = (r.h - gImageH) / 2;
         const bool flipped = r.w < 2048;
-        QMutexLocker lock(pMutex);
+        const auto lock = View(0)->m_CaptureSlot.Lock();
         const unsigned char* f = View(0)->m_CaptureFrame;
         long wrong = 0;
         for (int y = 0; y < gImageH; ++y) {

@@ -2,6 +2,7 @@
 // on the no-camera kind (view 0 complete, view 1 bare).
 
 #include "testenv.h"
+#include "viewgrab.h"
 
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
@@ -284,7 +285,7 @@ TEST_F(SideBar, PaintingOutlinesByPageAndResultAndTheDefectOverlay)
     w->m_CurDetect = 1;
     gSource = ImageSource::Live;
     gpWPara->m_ShowRoiRealtime = 0;
-    auto grab = [&] { return v->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto grab = [&] { return ViewGrab(v).convertToFormat(QImage::Format_RGB32); };
     auto at = [&](int ix, int iy) { return QPoint(int(ix * gShowAW), int(iy * gShowAH)); };
     struct Row {
         int page;
@@ -383,7 +384,7 @@ TEST_F(SideBar, PaintingIgnoredPixelsCyanOnTemplatesInsideTheRegionBoxes)
         SCOPED_TRACE(r.source * 10 + r.page);
         gSource = r.source;
         w->m_PageState = r.page;
-        const QImage img = v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage img = ViewGrab(v).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(img.size(), QSize(gShowW, gShowH));
         const QRect cyan = ColourBox(img, QColor(Qt::cyan));
         if (r.cyan) {
@@ -427,7 +428,7 @@ TEST_F(SideBar, PaintingABareViewDrawsNothingButTheRecentNgView)
         gSource = r.source;
         w->m_PageState = r.page;
         gpWPara->m_ShowRoiRealtime = 1;
-        const QImage img = bare->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage img = ViewGrab(bare).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(img.size(), background.size());
         if (r.draws) {
             // The frame under the status texts.

@@ -74,7 +74,6 @@ int main(int argc, char** argv)
     const QByteArray logDir = (TestEnv::programLogDir() + QLatin1Char('/')).toLocal8Bit();
     QDir().mkpath(QString::fromLocal8Bit(logDir));
     gGlog = new GLog(logDir.constData(), argv, &app);
-    pMutex = new QMutex();
     pMutexIO = new QMutex();
     pMutexSaveFail = new QMutex();
     FillLanStr();
