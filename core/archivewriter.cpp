@@ -135,6 +135,12 @@ bool ArchiveWriter::OnWriter()
     return gRunning && gRunning == QThread::currentThread();
 }
 
+bool ArchiveWriter::Running()
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    return gRunning != nullptr && gWriterPid.load() == ::getpid();
+}
+
 void ArchiveWriter::SetTestDelay(int ms)
 {
     gDelayMs = ms;

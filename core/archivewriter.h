@@ -49,6 +49,8 @@ public:
     static int Pending(int tag);
     // Whether the calling thread is the running writer.
     static bool OnWriter();
+    // Whether a writer runs (jobs are queued, not run by their callers).
+    static bool Running();
 
     // Test hooks: every job waits `ms` first (a slow disk); other limits.
     static void SetTestDelay(int ms);
