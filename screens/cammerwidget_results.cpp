@@ -158,7 +158,7 @@ void CammerWidget::SaveFailImage(int detect, int ok)
     ArchiveWriter::Job job;
     job.kind = ArchiveWriter::Kind::Image;
     job.tag = SaveFialImageThread::Tag(m_CamIndex, detect);
-    job.bytes = static_cast<qint64>(pic->frame.size()) + static_cast<qint64>(gImageLen) * 4;
+    job.bytes = pic->frame.size();   // what it holds while it waits
     job.what = QStringLiteral("the %1 image of camera %2 detection %3")
                    .arg(ok ? QStringLiteral("OK") : QStringLiteral("NG"))
                    .arg(m_CamIndex + 1)
