@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutexLocker>
+
+#include <cstring>
 
 using namespace cycle;
 
@@ -114,4 +117,31 @@ TEST_F(CycleArchiveTest, WhatIsQueuedIsOnDiskOnceTheFilesAreLetGo)
     ArchiveWriter::SetTestDelay(0);
     EXPECT_TRUE(Records().contains(QStringLiteral("going down")));
     m_Board.In(1, 0);
+}
+
+TEST_F(CycleArchiveTest, AnImageAskedForIsWrittenAsDrawnThoughTheNextCycleDrawsItsSlotAgain)
+{
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    gPicNumNG = 3;
+    CammerWidget* v = w->m_CammerWidget[0];
+    const QString ng = SaveFialImageThread::FolderPath(0, 1, 0);
+    QDir(ng).removeRecursively();
+    QDir().mkpath(ng);
+    // This cycle's NG image, asked for; the next cycle draws the slot at once.
+    std::memset(v->m_CorrectedFrame, 30, static_cast<size_t>(gColorLen));
+    v->SaveFailImage(1, 0);
+    {
+        QMutexLocker lock(pMutexSaveFail);
+        gisSaveFail[0][1][0] = true;
+    }
+    std::memset(v->m_CorrectedFrame, 220, static_cast<size_t>(gColorLen));
+    v->SaveFailImage(1, 0);
+    ASSERT_TRUE(WaitFor([&] { return QDir(ng).entryList({QStringLiteral("*.jpg")}, QDir::Files).size() == 1; }, 5000));
+    Pump(500);
+    const QStringList files = QDir(ng).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << "one request, one image";
+    const QImage img(ng + QLatin1Char('/') + files.first());
+    ASSERT_EQ(img.size(), QSize(kW, kH));
+    EXPECT_LT(qGray(img.pixel(kW - 4, kH - 4)), 60) << "the image asked for, not the one drawn after it";
 }
