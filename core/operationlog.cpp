@@ -1,6 +1,8 @@
 // The operation log ("RECORD.db" with its daily archive) and the cycle counters
-// ("count.txt"), kept by the main window.
+// ("count.txt"), kept by the main window and written by the archive's writer:
+// a caller, the detection cycle above all, never waits for the disk.
 
+#include "core/archivewriter.h"
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/netreport.h"
@@ -8,15 +10,19 @@
 #include "screens/mojuwizard.h"
 
 #include <QDate>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QThread>
 
 #include <glog/logging.h>
+
+#include <functional>
 
 namespace {
 
@@ -32,6 +38,30 @@ bool EnsureRecordOpen(QSqlDatabase& db)
     return db.open();
 }
 
+bool OnGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// `work` on a connection of the calling thread opened for it alone: a
+// connection serves only the thread that opened it, and none stays open on
+// the file the day's roll-over moves.
+void WithRecordDb(const std::function<void(QSqlDatabase&)>& work)
+{
+    const QString name = QStringLiteral("dbRecord-write-%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral("RECORD.db"));
+        if (db.open())
+            work(db);
+        else
+            LOG(WARNING) << "RECORD.db not opened: " << db.lastError().text().toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 QString LevelText(int level)
 {
     if (level == LoginLevel::Advanced)
@@ -45,30 +75,47 @@ QString LevelText(int level)
 
 void MoJuWizard::InsertRecord(QString text)
 {
-    if (!EnsureRecordOpen(m_DbRecord))
+    // The screens' connection (the record page reads through it) as before.
+    if (OnGuiThread() && !EnsureRecordOpen(m_DbRecord))
         return;
     const QDateTime now = QDateTime::currentDateTime();
     const QString time = now.toString(QStringLiteral("hh.mm.ss"));
     const QString level = LevelText(m_LoginLevel);
     NetReport::Record(now, level, text);   // before the row, whether or not it lands
-    QSqlQuery q(m_DbRecord);
-    q.prepare(QStringLiteral("INSERT INTO RECORD (recordtime, recordpassword, remarks) VALUES (?, ?, ?)"));
-    q.addBindValue(time);
-    q.addBindValue(level);
-    q.addBindValue(text);
-    q.exec();
+    ArchiveWriter::Job job;
+    job.kind = ArchiveWriter::Kind::Small;
+    job.what = QStringLiteral("the record \"%1\" of %2").arg(text, time);
+    job.run = [time, level, text] {
+        WithRecordDb([&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO RECORD (recordtime, recordpassword, remarks) VALUES (?, ?, ?)"));
+            q.addBindValue(time);
+            q.addBindValue(level);
+            q.addBindValue(text);
+            if (!q.exec())
+                LOG(WARNING) << "record not written: " << q.lastError().text().toStdString();
+        });
+    };
+    ArchiveWriter::Post(std::move(job));
 }
 
 void MoJuWizard::ClearRecord()
 {
-    if (!EnsureRecordOpen(m_DbRecord))
+    if (OnGuiThread() && !EnsureRecordOpen(m_DbRecord))
         return;
-    QSqlQuery q(m_DbRecord);
-    q.exec(QStringLiteral("DELETE FROM RECORD"));
+    // After the rows handed over before it, like any other write of the log.
+    ArchiveWriter::Call([] {
+        WithRecordDb([](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DELETE FROM RECORD"));
+        });
+    });
 }
 
 void MoJuWizard::FLushAll()
 {
+    // Whatever is queued for the disk lands before the files are let go.
+    ArchiveWriter::Flush();
     m_QueryT.finish();
     m_DbT.close();
     m_QueryIn.finish();
@@ -84,30 +131,34 @@ void MoJuWizard::SlotCheckDate()
         return;
     m_DbRecord.close();
 
-    // The archive is named after the day of its records; a stored date that is
-    // not a real date would make a path of it, so the file's own date stands in.
-    QString day = m_CurrentDate;
-    if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid())
-        day = QFileInfo(QStringLiteral("RECORD.db")).lastModified().date().toString(QStringLiteral("yyyy-MM-dd"));
-
-    bool moved = false;
-    if (QFileInfo::exists(QStringLiteral("RECORD.db"))) {
-        QDir().mkpath(m_RecordDir.absolutePath());
-        const QString target = m_RecordDir.absolutePath() + QStringLiteral("//") + day + QStringLiteral(".db");
-        if (QFileInfo::exists(target))
-            QFile::remove(target);
-        moved = QFile::rename(QStringLiteral("RECORD.db"), target);
-        if (!moved)
-            LOG(INFO) << "could not archive RECORD.db as " << target.toStdString() << "; the day's records stay";
-    } else {
-        moved = true;
-    }
-    // A fresh, empty log only once the old one is safe in the archive.
-    if (moved) {
-        QFile::remove(QStringLiteral("RECORD.db"));
-        QFile::copy(QStringLiteral("RECORDNULL.db"), QStringLiteral("RECORD.db"));
-        QFile::setPermissions(QStringLiteral("RECORD.db"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
+    // On the writer: the rows handed over before go into the old day's file,
+    // those after into the new one.
+    const QString archive = m_RecordDir.absolutePath();
+    ArchiveWriter::Call([day = m_CurrentDate, archive]() mutable {
+        // The archive is named after the day of its records; a stored date that is
+        // not a real date would make a path of it, so the file's own date stands in.
+        if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid())
+            day = QFileInfo(QStringLiteral("RECORD.db")).lastModified().date().toString(QStringLiteral("yyyy-MM-dd"));
+        bool moved = false;
+        if (QFileInfo::exists(QStringLiteral("RECORD.db"))) {
+            QDir().mkpath(archive);
+            const QString target = archive + QStringLiteral("//") + day + QStringLiteral(".db");
+            if (QFileInfo::exists(target))
+                QFile::remove(target);
+            moved = QFile::rename(QStringLiteral("RECORD.db"), target);
+            if (!moved)
+                LOG(INFO) << "could not archive RECORD.db as " << target.toStdString() << "; the day's records stay";
+        } else {
+            moved = true;
+        }
+        // A fresh, empty log only once the old one is safe in the archive.
+        if (moved) {
+            QFile::remove(QStringLiteral("RECORD.db"));
+            QFile::copy(QStringLiteral("RECORDNULL.db"), QStringLiteral("RECORD.db"));
+            QFile::setPermissions(QStringLiteral("RECORD.db"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+    });
     QThread::msleep(300);
 
     m_CurrentDate = today;
@@ -144,16 +195,24 @@ void MoJuWizard::CountRead()
 
 void MoJuWizard::CountWrite()
 {
-    // Written aside and renamed over: a power cut leaves the old counters or the new.
-    QSaveFile f(QStringLiteral("count.txt"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
+    // Taken now, written by the archive's writer; a newer write waiting in the
+    // queue takes the place of an older one.
     QByteArray out;
     for (int i = 0; i < 8; ++i) {
         out += QByteArray::number(static_cast<qint32>(gAllNum[i])) + ' ';
         out += QByteArray::number(static_cast<qint32>(gFailNum[i])) + ' ';
     }
-    f.write(out);
-    if (!f.commit())
-        LOG(INFO) << "count.txt not written: " << f.errorString().toStdString();
+    ArchiveWriter::Job job;
+    job.kind = ArchiveWriter::Kind::Latest;
+    job.key = QStringLiteral("count.txt");
+    job.run = [out] {
+        // Written aside and renamed over: a power cut leaves the old counters or the new.
+        QSaveFile f(QStringLiteral("count.txt"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+            return;
+        f.write(out);
+        if (!f.commit())
+            LOG(INFO) << "count.txt not written: " << f.errorString().toStdString();
+    };
+    ArchiveWriter::Post(std::move(job));
 }

@@ -1,5 +1,6 @@
 #include "core/systemfuncs.h"
 
+#include "core/archivewriter.h"
 #include "platform/sysaction.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@ void StopWTD()
 
 void Exit(int status)
 {
+    ArchiveWriter::Flush();   // the queued images, counters and rows land first
     ::sleep(1);
     std::exit(status);
 }

@@ -42,7 +42,8 @@ void LCDOnOff(int on);
 unsigned char LampByte();
 
 // NG (k 0) and OK (k 1) image slots per camera and detection, RGB32 of the
-// image size, and their save requests; guarded by pMutexSaveFail.
+// image size (malloc: the archive's writer puts new buffers in), and their
+// save requests; pointers, pixels and requests guarded by pMutexSaveFail.
 extern unsigned char* gpFailImage[8][8][2];
 extern bool gisSaveFail[8][8][2];
 

@@ -11,13 +11,70 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
+
+#include <glog/logging.h>
 
 SaveFialImageThread* gpSaveFialImageThread = nullptr;
 
-SaveFialImageThread::SaveFialImageThread()
-    : QThread(nullptr)
+namespace {
+
+// Slots whose drawing was dropped; under pMutexSaveFail.
+bool gSlotLost[8][8][2] = {};
+
+size_t SlotBytes() { return static_cast<size_t>(gImageLen > 0 ? gImageLen : 0) * 4; }
+
+void FreePixels(void* p) { std::free(p); }
+
+// Under pMutexSaveFail: the requested images of c, d leave their slots (each
+// slot gets a new buffer). taken[i] stays null for an image not requested,
+// not there, or lost.
+void TakeLocked(int c, int d, const bool want[2], unsigned char* taken[2])
 {
+    for (int i = 0; i < 2; ++i) {
+        taken[i] = nullptr;
+        if (!want[i] || !gpFailImage[c][d][i])
+            continue;
+        if (gSlotLost[c][d][i]) {
+            LOG(WARNING) << "archive: the " << (i == 0 ? "NG" : "second") << " image of camera " << c + 1
+                         << " detection " << d + 1 << " was dropped, not written";
+            continue;
+        }
+        auto* fresh = static_cast<unsigned char*>(std::calloc(SlotBytes(), 1));
+        if (!fresh)
+            continue;
+        taken[i] = gpFailImage[c][d][i];
+        gpFailImage[c][d][i] = fresh;
+    }
+}
+
+void WriteTaken(int c, int d, bool f0, unsigned char* taken[2])
+{
+    for (int i = 0; i < 2; ++i) {
+        if (!taken[i])
+            continue;
+        const QImage work(taken[i], gImageW, gImageH, QImage::Format_RGB32, FreePixels, taken[i]);
+        // The image taken after an NG image belongs with it.
+        const bool ng = i == 0 || f0;
+        const QString path = SaveFialImageThread::SaveAndPrune(work, SaveFialImageThread::FolderPath(c, d, ng ? 0 : 1),
+                                                               ng ? gPicNumNG : gPicNumOK);
+        if (!path.isEmpty())
+            NetReport::AlarmPic(path, QLatin1Char('.') + path.mid(QDir::currentPath().size()));
+        // The pair's second image is written a second later, under another name.
+        if (i == 0 && taken[1])
+            QThread::msleep(1000);
+    }
+}
+
+}  // namespace
+
+SaveFialImageThread::SaveFialImageThread() = default;
+
+SaveFialImageThread::~SaveFialImageThread()
+{
+    // Ended here: its last passes need this class.
+    requestInterruption();
+    wait();
 }
 
 QString SaveFialImageThread::FolderPath(int c, int d, int k)
@@ -64,42 +121,81 @@ QString SaveFialImageThread::SaveAndPrune(const QImage& image, const QString& fo
     return path;
 }
 
-void SaveFialImageThread::run()
+void SaveFialImageThread::TakeRequested(int c, int d)
 {
-    QImage work;
-    while (!isInterruptionRequested()) {
-        for (int c = 0; c < numCamera && c < 8; ++c) {
-            for (int d = 0; d < gDNum && d < 8; ++d) {
-                bool f0, f1;
-                {
-                    QMutexLocker lock(pMutexSaveFail);
-                    f0 = gisSaveFail[c][d][0];
-                    f1 = gisSaveFail[c][d][1];
-                }
-                for (int i = 0; i < 2; ++i) {
-                    {
-                        QMutexLocker lock(pMutexSaveFail);
-                        if (!gisSaveFail[c][d][i])
-                            continue;
-                        if (work.width() != gImageW || work.height() != gImageH)
-                            work = QImage(gImageW, gImageH, QImage::Format_RGB32);
-                        if (gpFailImage[c][d][i] && !work.isNull())
-                            std::memcpy(work.bits(), gpFailImage[c][d][i], static_cast<size_t>(gImageLen) * 4);
-                        gisSaveFail[c][d][i] = false;
-                        if (!gpFailImage[c][d][i])
-                            continue;
-                    }
-                    // The image taken after an NG image belongs with it.
-                    const bool ng = i == 0 || f0;
-                    const QString path = SaveAndPrune(work, FolderPath(c, d, ng ? 0 : 1), ng ? gPicNumNG : gPicNumOK);
-                    if (!path.isEmpty()) {
-                        NetReport::AlarmPic(path, QLatin1Char('.') + path.mid(QDir::currentPath().size()));
-                    }
-                    // The pair's second image is written a second later, under another name.
-                    QThread::msleep(i == 0 && f0 && f1 ? 1000 : 200);
-                }
-            }
+    if (c < 0 || c >= 8 || d < 0 || d >= 8)
+        return;
+    bool f0, f1;
+    {
+        QMutexLocker lock(pMutexSaveFail);
+        f0 = gisSaveFail[c][d][0];
+        f1 = gisSaveFail[c][d][1];
+        if (!f0 && !f1)
+            return;
+        // Answered by the job below, before the drawing queued after it.
+        gisSaveFail[c][d][0] = gisSaveFail[c][d][1] = false;
+    }
+    Job job;
+    job.kind = Kind::Control;
+    job.tag = Tag(c, d);
+    job.run = [c, d, f0, f1] {
+        const bool want[2] = {f0, f1};
+        unsigned char* taken[2] = {};
+        {
+            QMutexLocker lock(pMutexSaveFail);
+            TakeLocked(c, d, want, taken);
         }
-        QThread::msleep(100);
+        WriteTaken(c, d, f0, taken);
+    };
+    Post(std::move(job));
+}
+
+void SaveFialImageThread::StoreSlot(int c, int d, int k, unsigned char* rgb)
+{
+    {
+        QMutexLocker lock(pMutexSaveFail);
+        if (gpFailImage[c][d][k]) {
+            std::swap(gpFailImage[c][d][k], rgb);
+            gSlotLost[c][d][k] = false;
+        }
+    }
+    std::free(rgb);
+}
+
+bool SaveFialImageThread::PaintSlot(int c, int d, int k, const std::function<void(QImage&)>& paint)
+{
+    QMutexLocker lock(pMutexSaveFail);
+    if (!gpFailImage[c][d][k])
+        return false;
+    QImage img(gpFailImage[c][d][k], gImageW, gImageH, QImage::Format_RGB32);
+    paint(img);
+    return true;
+}
+
+void SaveFialImageThread::MarkLost(int c, int d, int k)
+{
+    QMutexLocker lock(pMutexSaveFail);
+    gSlotLost[c][d][k] = true;
+}
+
+void SaveFialImageThread::Idle()
+{
+    for (int c = 0; c < numCamera && c < 8; ++c) {
+        for (int d = 0; d < gDNum && d < 8; ++d) {
+            bool want[2];
+            unsigned char* taken[2] = {};
+            {
+                QMutexLocker lock(pMutexSaveFail);
+                want[0] = gisSaveFail[c][d][0];
+                want[1] = gisSaveFail[c][d][1];
+                // A request set after its drawing was queued waits for it.
+                if ((!want[0] && !want[1]) || Pending(Tag(c, d)) > 0)
+                    continue;
+                gisSaveFail[c][d][0] = gisSaveFail[c][d][1] = false;
+                TakeLocked(c, d, want, taken);
+            }
+            TestDelay();
+            WriteTaken(c, d, want[0], taken);
+        }
     }
 }

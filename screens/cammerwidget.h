@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class MoJuWizard;
@@ -241,3 +242,6 @@ const WizardPara* CameraSettingsRecord();
 // from an image file, row by row: the toolkit pads rows to 4 bytes.
 bool LoadFrameImage(const QString& path, unsigned char* frame, bool color);
 bool SaveFrameImage(const QString& path, const unsigned char* frame, bool color);
+// SaveFrameImage on the archive's writer from a copy taken now, then `then`
+// there; false when the queue is full (the image is not written).
+bool SaveFrameImageLater(const QString& path, const unsigned char* frame, bool color, std::function<void()> then = {});

@@ -1,5 +1,6 @@
 #include "settings/oprecordviewer.h"
 
+#include "core/archivewriter.h"
 #include "core/geometry.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
@@ -43,7 +44,11 @@ void UpdateRecord(QListWidget* dates, QTableView* view, QSqlTableModel*& model, 
     if (dates->currentRow() == 0) {
         if (!gpWin)
             return;
+        // Today's rows handed over to the writer are read, not a stale table.
+        ArchiveWriter::Flush();
         db = gpWin->m_DbRecord;
+        if (!db.isOpen() && !db.open())
+            return;
     } else {
         if (!item)
             return;
@@ -61,6 +66,9 @@ void UpdateRecord(QListWidget* dates, QTableView* view, QSqlTableModel*& model, 
     model->setTable(QStringLiteral("RECORD"));
     model->setSort(0, Qt::DescendingOrder);
     model->select();
+    // All rows at once: a read left open would hold the writer off the file.
+    while (model->canFetchMore())
+        model->fetchMore();
     model->setHeaderData(0, Qt::Horizontal, Lan(288));
     model->setHeaderData(1, Qt::Horizontal, Lan(289));
     model->setHeaderData(2, Qt::Horizontal, Lan(290));

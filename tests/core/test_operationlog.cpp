@@ -2,6 +2,7 @@
 
 #include "testenv.h"
 
+#include "core/archivewriter.h"
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "engine/engineglobals.h"
@@ -152,6 +153,7 @@ TEST_F(OperationLogTest, CountersAreWrittenAsSixteenNumbers)
         gFailNum[i] = static_cast<unsigned int>(i);
     }
     gpWin->CountWrite();
+    ArchiveWriter::Flush();
     QFile f(QStringLiteral("count.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("0 0 10 1 20 2 30 3 40 4 50 5 60 6 70 7 "));
@@ -166,6 +168,7 @@ TEST_F(OperationLogTest, ACounterWriteKilledMidwayLeavesTheOldOrTheNewCounters)
         }
     };
     auto fileText = []() {
+        ArchiveWriter::Flush();
         QFile f(QStringLiteral("count.txt"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
     };

@@ -1,8 +1,10 @@
 // The result image archiver on real image slots and real folders: JPEGs into
-// the NG/OK folders, pruning to the newest, no overwrite within one second.
+// the NG/OK folders, pruning to the newest, no overwrite within one second;
+// the archive's one writer: in order, bounded, drained when it ends.
 
 #include "testenv.h"
 
+#include "core/archivewriter.h"
 #include "core/coreglobals.h"
 #include "engine/engineglobals.h"
 #include "engine/savefialimagethread.h"
@@ -15,6 +17,7 @@
 #include <QImage>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -100,9 +103,12 @@ protected:
                     QDir().mkpath(SaveFialImageThread::FolderPath(c, d, k));
         thread = new SaveFialImageThread();
         thread->start();
+        ASSERT_TRUE(WaitFor([] { return ArchiveWriter::Running(); }));
     }
     void TearDown() override
     {
+        ArchiveWriter::SetTestDelay(0);
+        ArchiveWriter::SetTestLimits(ArchiveWriter::kMaxBytes, ArchiveWriter::kMaxJobs);
         thread->requestInterruption();
         thread->wait();
         delete thread;
@@ -230,4 +236,165 @@ TEST_F(Archiver, NothingIsRemovedWhenTheNewImageCannotBeWritten)
     const QStringList old = MakeOld(folder, 3);
     EXPECT_TRUE(SaveFialImageThread::SaveAndPrune(QImage(), folder, 1).isEmpty());
     EXPECT_EQ(Jpegs(folder), old);
+}
+
+namespace {
+
+// A job that appends `line` to "order.txt".
+ArchiveWriter::Job Append(const QByteArray& line, ArchiveWriter::Kind kind = ArchiveWriter::Kind::Small, qint64 bytes = 0)
+{
+    ArchiveWriter::Job job;
+    job.kind = kind;
+    job.bytes = bytes;
+    job.what = QString::fromLatin1(line);
+    job.run = [line] {
+        QFile f(QStringLiteral("order.txt"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+            f.write(line + '\n');
+    };
+    return job;
+}
+
+QByteArray Order()
+{
+    QFile f(QStringLiteral("order.txt"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Holds the writer inside a job until released.
+struct Gate {
+    QSemaphore entered, open;
+    ArchiveWriter::Job Job()
+    {
+        ArchiveWriter::Job job;
+        job.run = [this] {
+            entered.release();
+            open.acquire();
+        };
+        return job;
+    }
+};
+
+QRgb Centre(const QString& folder)
+{
+    const QStringList files = Jpegs(folder);
+    return files.isEmpty() ? 0 : QImage(folder + QLatin1Char('/') + files.first()).pixel(32, 24);
+}
+
+}  // namespace
+
+TEST_F(Archiver, ASlowDiskDoesNotHoldTheCallerAndTheWritesLandInOrder)
+{
+    ArchiveWriter::SetTestDelay(150);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(ArchiveWriter::Post(Append(QByteArray::number(i))));
+    EXPECT_LT(t.elapsed(), 100) << "handed over, not written";
+    EXPECT_TRUE(Order().size() < 10) << "nothing waited for the disk";
+    ArchiveWriter::Flush();
+    EXPECT_GE(t.elapsed(), 5 * 150 - 20);
+    EXPECT_EQ(Order(), QByteArray("0\n1\n2\n3\n4\n"));
+}
+
+TEST_F(Archiver, WhatIsQueuedIsWrittenBeforeTheWriterEnds)
+{
+    ArchiveWriter::SetTestDelay(100);
+    Fill(0, 1, 0, qRgb(10, 200, 10));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(ArchiveWriter::Post(Append(QByteArray::number(i))));
+    Request(0, 1, 0);
+    thread->requestInterruption();
+    ASSERT_TRUE(thread->wait(10000));
+    EXPECT_EQ(Order(), QByteArray("0\n1\n2\n3\n"));
+    EXPECT_EQ(Jpegs(SaveFialImageThread::FolderPath(0, 1, 0)).size(), 1);
+    EXPECT_FALSE(Requested(0, 1, 0));
+
+    // With no writer left a write is done by its caller, at once.
+    ASSERT_TRUE(ArchiveWriter::Post(Append("after")));
+    EXPECT_EQ(Order(), QByteArray("0\n1\n2\n3\nafter\n"));
+}
+
+TEST_F(Archiver, AFullQueueDropsTheNewestImagesAndRowsAndSaysSo)
+{
+    ArchiveWriter::SetTestLimits(1000, 4);
+    Gate gate;
+    ASSERT_TRUE(ArchiveWriter::Post(gate.Job()));
+    ASSERT_TRUE(gate.entered.tryAcquire(1, 5000));
+    const int before = ArchiveWriter::Dropped();
+    using K = ArchiveWriter::Kind;
+    struct Step {
+        const char* line;
+        K kind;
+        qint64 bytes;
+        bool kept;
+    };
+    const Step steps[] = {
+        {"image a", K::Image, 400, true},
+        {"image b", K::Image, 400, true},
+        {"image c", K::Image, 400, false},   // past the bytes
+        {"row a", K::Small, 0, true},
+        {"counters 1", K::Latest, 0, true},
+        {"row b", K::Small, 0, false},       // past the jobs
+        {"counters 2", K::Latest, 0, true},  // in the place of the first
+        {"control", K::Control, 0, true},    // never dropped
+    };
+    for (const Step& s : steps) {
+        ArchiveWriter::Job job = Append(s.line, s.kind, s.bytes);
+        job.key = QStringLiteral("counters");
+        EXPECT_EQ(ArchiveWriter::Post(std::move(job)), s.kept) << s.line;
+    }
+    EXPECT_EQ(ArchiveWriter::Dropped(), before + 2);
+    gate.open.release();
+    ArchiveWriter::Flush();
+    EXPECT_EQ(Order(), QByteArray("image a\nimage b\nrow a\ncounters 2\ncontrol\n"));
+    // (The log's files by level may each hold the line.)
+    const QStringList logged = TestEnv::programLog().filter(QStringLiteral("archive queue full"));
+    EXPECT_FALSE(logged.filter(QStringLiteral("dropped image c")).isEmpty());
+    EXPECT_FALSE(logged.filter(QStringLiteral("dropped row b")).isEmpty());
+    EXPECT_TRUE(logged.filter(QStringLiteral("dropped image a")).isEmpty());
+}
+
+TEST_F(Archiver, ARequestIsServedWithTheDrawingBeforeItNotTheOneAfter)
+{
+    const QString ng = SaveFialImageThread::FolderPath(1, 0, 0);
+    const auto drawing = [](QRgb colour) {
+        ArchiveWriter::Job job;
+        job.kind = ArchiveWriter::Kind::Image;
+        job.tag = SaveFialImageThread::Tag(1, 0);
+        job.run = [colour] {
+            auto* rgb = static_cast<unsigned char*>(std::malloc(size_t(gImageLen) * 4));
+            QImage(rgb, gImageW, gImageH, QImage::Format_RGB32).fill(colour);
+            SaveFialImageThread::StoreSlot(1, 0, 0, rgb);
+        };
+        return job;
+    };
+    // The writer is busy: a drawing queued, then its request.
+    Gate gate;
+    ASSERT_TRUE(ArchiveWriter::Post(gate.Job()));
+    ASSERT_TRUE(gate.entered.tryAcquire(1, 5000));
+    ASSERT_TRUE(ArchiveWriter::Post(drawing(qRgb(0, 0, 250))));
+    Request(1, 0, 0);
+    // The next cycle draws the slot again before the first was written.
+    SaveFialImageThread::TakeRequested(1, 0);
+    ASSERT_TRUE(ArchiveWriter::Post(drawing(qRgb(250, 0, 0))));
+    gate.open.release();
+    ArchiveWriter::Flush();
+    ASSERT_EQ(Jpegs(ng).size(), 1);
+    const QRgb px = Centre(ng);
+    EXPECT_GT(qBlue(px), 200);
+    EXPECT_LT(qRed(px), 60);
+    QMutexLocker lock(pMutexSaveFail);
+    EXPECT_EQ(QImage(gpFailImage[1][0][0], gImageW, gImageH, QImage::Format_RGB32).pixel(32, 24), qRgb(250, 0, 0));
+}
+
+TEST_F(Archiver, AnImageWhoseDrawingWasDroppedIsNotWrittenInItsPlace)
+{
+    Fill(0, 0, 1, qRgb(90, 90, 90));   // the last cycle's image
+    SaveFialImageThread::MarkLost(0, 0, 1);
+    Request(0, 0, 1);
+    ASSERT_TRUE(WaitFor([&] { return !Requested(0, 0, 1); }));
+    ArchiveWriter::Flush();
+    EXPECT_TRUE(Jpegs(SaveFialImageThread::FolderPath(0, 0, 1)).isEmpty());
+    EXPECT_FALSE(TestEnv::programLog().filter(QStringLiteral("camera 1 detection 1 was dropped, not written")).isEmpty());
 }

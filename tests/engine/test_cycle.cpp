@@ -4,6 +4,8 @@
 
 #include "cycle_rig.h"
 
+#include "core/archivewriter.h"
+
 #include <QDirIterator>
 #include <QImageReader>
 
@@ -42,6 +44,7 @@ TEST_F(CycleTest, StandardOkCycleCountsDownBothDelaysAndReleasesEjectorThenClamp
     EXPECT_LT(ej, cl);
     EXPECT_FALSE(Bit(m_Board.Word(), OutputIndex::Alarm));
     EXPECT_EQ(gAllNum[0], before + 1);
+    ArchiveWriter::Flush();   // written by the archive's writer after the release
     EXPECT_TRUE(QFile::exists("count.txt")) << "the mould detection ends the machine cycle";
     EXPECT_EQ(w->m_PageState, PageState::ResultShown);
     m_Board.In(1, 0);

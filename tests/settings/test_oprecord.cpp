@@ -4,6 +4,7 @@
 
 #include "../kit/kittest.h"
 
+#include "core/archivewriter.h"
 #include "core/coreglobals.h"
 #include "core/wizardpara.h"
 #include "kit/edit.h"
@@ -11,6 +12,7 @@
 #include "settings/oprecordviewer.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
@@ -122,6 +124,37 @@ TEST_P(RecordTest, TodayThenTheArchivedDaysNewestFirst)
     KitTest::Tap(dates->viewport(), dates->visualItemRect(dates->item(0)).center());
     EXPECT_EQ(Column(view, 2).size(), 2);
     EXPECT_TRUE(Column(view, 2).contains(QStringLiteral("second today")));
+}
+
+TEST_P(RecordTest, TodaysRowsStillWithASlowWriterAreShown)
+{
+    ASSERT_TRUE(ArchiveWriter::Running());
+    gpWin->ClearRecord();
+    ArchiveWriter::SetTestDelay(400);
+    gpWin->InsertRecord(QStringLiteral("queued a"));
+    gpWin->InsertRecord(QStringLiteral("queued b"));
+    OpRecord::ListDays(dates, view, model, archive, page);
+    ArchiveWriter::SetTestDelay(0);
+    QStringList shown = Column(view, 2);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"queued a", "queued b"}));
+}
+
+TEST_P(RecordTest, ALongDayShownDoesNotHoldTheWriterOff)
+{
+    gpWin->ClearRecord();
+    QStringList values;
+    for (int i = 0; i < 600; ++i)
+        values << QStringLiteral("('08.00.00', 'x', 'row %1')").arg(i);
+    TestEnv::queryRows(QStringLiteral("RECORD.db"), QStringLiteral("INSERT INTO RECORD VALUES ") + values.join(QLatin1Char(',')));
+    OpRecord::ListDays(dates, view, model, archive, page);
+    EXPECT_EQ(model->rowCount(), 600);
+    QElapsedTimer t;
+    t.start();
+    gpWin->InsertRecord(QStringLiteral("while shown"));
+    EXPECT_EQ(TestEnv::queryRows(QStringLiteral("RECORD.db"), QStringLiteral("SELECT count(*) FROM RECORD")),
+              QStringList{QStringLiteral("601")});
+    EXPECT_LT(t.elapsed(), 2000);
 }
 
 TEST_P(RecordTest, ADayThatDoesNotOpenShowsNothingAndIsLeftAsItWas)

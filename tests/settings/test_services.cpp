@@ -5,6 +5,7 @@
 #include "settingsrig.h"
 #include "signedarchive.h"
 
+#include "core/archivewriter.h"
 #include "core/systemfuncs.h"
 #include "core/updatepackage.h"
 #include "core/wizardpara.h"
@@ -52,6 +53,7 @@ void WriteFile(const QString& path, const QByteArray& data)
 
 QByteArray Read(const QString& path)
 {
+    ArchiveWriter::Flush();   // what the archive's writer was handed lands first
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }

@@ -1,5 +1,6 @@
 #include "testenv.h"
 
+#include "core/archivewriter.h"
 #include "core/coreglobals.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
@@ -92,6 +93,8 @@ QStringList sandboxLog(const QString& name)
 
 QStringList queryRows(const QString& dbFile, const QString& sql)
 {
+    // The archive's writer lands what was handed over before it is read.
+    ArchiveWriter::Flush();
     QStringList rows;
     const QString name = QStringLiteral("testenv-query");
     {
