@@ -111,14 +111,16 @@ int WithQuestionOpen(const std::function<int()>& measure)
     int rc = 1;
     ChooseBox* box = gpChooseBox;
     sOpenBox = box;
-    QTimer::singleShot(0, box, [&] {
+    // From a timer event, not a queued call: a measurement run from inside a
+    // posted event's delivery can starve the posted paint requests.
+    QTimer::singleShot(1, box, [&] {
         if (!box->isVisible())
             std::printf("the question box is not open\n");
         else
             rc = measure();
         box->done(QDialog::Rejected);
     });
-    box->setText(Lan(134));
+    box->setText(Lan(140));   // the stop question, asked while the detection runs
     box->exec();
     sOpenBox = nullptr;
     return rc;
@@ -224,6 +226,28 @@ void BusyScreen::Stop()
 
 int BusyScreen::Paints() const { return m->paints; }
 int BusyScreen::Stalls() const { return m->stalled; }
+
+int OnBusyScreen(const std::function<int()>& measure, Table& table, const std::string& column)
+{
+    BusyScreen busy;
+    busy.Start();
+    Pump(500);
+    const int paints = busy.Paints(), stalls = busy.Stalls();
+    QElapsedTimer t;
+    t.start();
+    int rc = WithQuestionOpen(measure);
+    const double s = static_cast<double>(t.elapsed()) / 1000.0;
+    const int p = busy.Paints() - paints, st = busy.Stalls() - stalls;
+    busy.Stop();
+    table.AddValue("busy screen: view paints per second", "8 views x 10", column, p / s, "/s");
+    table.AddValue("busy screen: 200 ms paints per second", "1", column, st / s, "/s");
+    if (rc == 0 && (p < 8 || (s > 2.5 && st == 0))) {
+        std::printf("%s: the busy screen did not keep painting (%d view paints, %d 200 ms paints in %.1f s)\n",
+                    column.c_str(), p, st, s);
+        rc = 1;
+    }
+    return rc;
+}
 
 // ---- figures ----
 

@@ -97,6 +97,13 @@ private:
     std::unique_ptr<Impl> m;
 };
 
+class Table;
+
+// Runs measure on the busy screen with the question open, adds the busy
+// screen's paint rates to the table's column, and fails when the screen did
+// not keep painting meanwhile (the load would be missing from the figures).
+int OnBusyScreen(const std::function<int()>& measure, Table& table, const std::string& column);
+
 // Percentiles of a series.
 struct Stats {
     size_t n = 0;

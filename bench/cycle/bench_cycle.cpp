@@ -241,8 +241,7 @@ int Measure(MoJuWizard* w, int cams, int cycles, bool busy, Bench::Table& table)
         QObject::disconnect(c);
         QMutexLocker l(&lock);
     }
-    const bool many = cams > 2;
-    table.Add("processing, median / p99", many ? "p99 <= 60 ms (8 cameras)" : "p99 <= 30 ms (2 cameras)", col, proc);
+    table.Add("processing, median / p99", "p99 <= 30 ms (2 cameras), <= 60 ms (8)", col, proc);
     table.Add("whole TimerUp call, median / p99", "-", col, whole);
     table.Add("GUI-thread time per cycle by the cycle, median / p99", "p99 <= 5 ms", col, gui);
     table.Add("delay error, median / p99", "p99 <= 5 ms", col, delay);
@@ -320,22 +319,8 @@ int Run(int cams, int cycles, bool parallel, Bench::Table& table)
     Bench::App* app = Bench::app();
     app->Watch(w);
     int rc = Measure(w, cams, cycles, false, table);
-    if (rc == 0) {
-        Bench::BusyScreen busy;
-        QElapsedTimer t;
-        t.start();
-        busy.Start();
-        Pump(500);
-        rc = Bench::WithQuestionOpen([&] { return Measure(w, cams, cycles, true, table); });
-        const double s = static_cast<double>(t.elapsed()) / 1000.0;
-        table.AddValue("busy screen: view paints per second", "8 views x 10", Column(cams, true), busy.Paints() / s, "/s");
-        table.AddValue("busy screen: 200 ms paints per second", "1", Column(cams, true), busy.Stalls() / s, "/s");
-        busy.Stop();
-        if (rc == 0 && busy.Stalls() == 0) {
-            std::printf("the busy screen did not paint\n");
-            rc = 1;
-        }
-    }
+    if (rc == 0)
+        rc = Bench::OnBusyScreen([&] { return Measure(w, cams, cycles, true, table); }, table, Column(cams, true));
     app->Watch(nullptr);
     gpWin = w;
     delete w;

@@ -268,17 +268,8 @@ int Run(int cycles, Bench::Table& table)
     app->Watch(w);
     Rig rig{w, &log, in1};
     int rc = Measure(rig, cycles, false, table);
-    if (rc == 0) {
-        Bench::BusyScreen busy;
-        busy.Start();
-        Bench::Pump(500);
-        rc = Bench::WithQuestionOpen([&] { return Measure(rig, cycles, true, table); });
-        busy.Stop();
-        if (rc == 0 && busy.Stalls() == 0) {
-            std::printf("the busy screen did not paint\n");
-            rc = 1;
-        }
-    }
+    if (rc == 0)
+        rc = Bench::OnBusyScreen([&] { return Measure(rig, cycles, true, table); }, table, "busy");
     app->Watch(nullptr);
     gpWin = w;
     delete w;
