@@ -171,7 +171,6 @@ int Measure(MoJuWizard* w, int cams, int cycles, bool busy, Bench::Table& table)
             gpControlIO->IOFlashOut();
             w->m_CamMask[1] = (1 << cams) - 1;
             w->m_DelayLeft[1] = 0;
-            Pump(0);
             app->TakeCycleMs();
             watch.Arm();
             const auto t0 = Clock::now();

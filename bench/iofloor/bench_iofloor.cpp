@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -138,7 +139,15 @@ int Measure(const Rig& rig, int cycles, bool busy, Bench::Table& table)
             return outAt >= 0;
         }, 3000);
         if (!answered) {
-            std::printf("%s, cycle %d: no OK pulse (edge seen %d)\n", col, i, edgeAt >= 0);
+            int in, out;
+            {
+                QMutexLocker lock(pMutexIO);
+                in = gDataIn;
+                out = gDataOut;
+            }
+            std::printf("%s, cycle %d: no OK pulse (edge seen %d; page %d, detection %d, mask %d, inputs %#x, "
+                        "outputs %#x, frames %d)\n", col, i, edgeAt >= 0, rig.w->m_PageState, rig.w->m_DetectState,
+                        rig.w->m_CamMask[1], in, out, rig.w->m_FrameCount[0]);
             return 1;
         }
         if (i >= 0)
