@@ -1,25 +1,36 @@
 // Cycle benchmark. Builds the main window in a scratch copy of the staged
-// installation with 2 and then 8 simulated cameras (1920x1080 grey, 10 frames
-// per second, the views shown and painting), 50 Defect regions per camera
-// over the mould, position correction on with a 10 degree range, and prints
-// median and p99 over the cycles of:
-//   processing: from the start of the mould detection's evaluation in
-//     TimerUp to the IOFlashOut that releases the clamp interlock (seen by a
-//     watcher of the published output word); the whole TimerUp, which goes on
-//     with the OK images and "count.txt", is printed as well;
-//   delay: how far after delay x 100 ms the evaluation of a dispatched
+// installation with simulated cameras (1920x1080 grey, 10 frames per second,
+// the views shown and painting), 50 Defect regions per camera over the mould,
+// position correction on with a 10 degree range, and measures it twice, side
+// by side: on the quiet screen (the window alone), and on a busy one (8 more
+// views painting at 10 frames per second, a 200 ms paint once a second, and
+// a question box open the whole time; bench/common). It prints median and
+// p99 over the cycles of:
+//   processing: from the start of the mould detection's evaluation
+//     (TimerUp) to the release of the clamp interlock (seen by a watcher of
+//     the published output word); the whole TimerUp call, which goes on with
+//     the OK images and "count.txt", is printed as well;
+//   GUI-thread time per cycle: what the GUI thread spends on the cycle from
+//     the evaluation's start until 60 ms after it (its direct call, and every
+//     timer event and queued call the GUI thread delivers to the window's
+//     cycle objects meanwhile: the tick's included; bench/common's App);
+//   delay error: how far after delay x 100 ms the evaluation of a dispatched
 //     detection starts (the delay timer's event that evaluates);
-//   tick: the period of the cycle tick while the cameras stream.
-// Usage: bench_cycle [--short] [--cameras N] [--sequential]
-//   --short: 2 cameras, 20 cycles; --sequential: the cameras of a detection
-//   recognised one after the other.
+//   tick period: the period of the cycle tick while the cameras stream, and
+//     the share of the GUI thread the cycle takes meanwhile.
+// Usage: bench_cycle [--short] [--cameras N] [--cycles N] [--sequential]
+//   without --cameras: 2 and then 8 cameras (one process each, the window's
+//   globals are made once per process), one table; --short: 2 cameras, 20
+//   cycles; --sequential: the cameras of a detection recognised one after
+//   the other. The short form fails when a cycle does not release the clamp
+//   or a dispatched detection is not evaluated; timings are only printed.
 
+#include "bench/common/benchscreen.h"
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/cammerrecongnize.h"
 #include "engine/engineglobals.h"
-#include "kit/modalhook.h"
 #include "platform/sysaction.h"
 #include "screens/cammerwidget.h"
 #include "screens/mojuwizard.h"
@@ -29,6 +40,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,37 +51,31 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-void Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-void Print(const char* what, int cams, std::vector<double> v)
-{
-    if (v.empty())
-        return;
-    std::sort(v.begin(), v.end());
-    const double med = v[v.size() / 2];
-    const double p99 = v[std::min(v.size() - 1, static_cast<size_t>(v.size() * 0.99))];
-    std::printf("%-12s %d cameras  n=%-4zu median %7.2f ms  p99 %7.2f ms\n", what, cams, v.size(), med, p99);
-}
+using Bench::Clock;
+using Bench::Ms;
+using Bench::Pump;
 
 bool CopyTree(const QString& from, const QString& to)
 {
     return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), from + QStringLiteral("/."), to}) == 0;
+}
+
+// Runs f in the thread o lives in, and waits for it: the cycle's timers may
+// live on a thread of their own.
+template <typename F>
+void OnThreadOf(QObject* o, F f)
+{
+    if (o->thread() == QThread::currentThread())
+        f();
+    else
+        QMetaObject::invokeMethod(o, f, Qt::BlockingQueuedConnection);
 }
 
 // Watches the output word the cycle publishes: the first time the clamp
@@ -126,7 +132,7 @@ private:
 };
 
 // Sees the delay timer's event that will evaluate (the countdown used up),
-// before TimerUp runs.
+// before its slot runs; lives in the timer's thread.
 class EvalStartFilter : public QObject
 {
 public:
@@ -134,18 +140,116 @@ public:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::Timer && static_cast<double>(m_Win->m_DelayLeft[m_D]) <= 0.11 && !m_Seen) {
-            m_At = Clock::now();
+            m_At = Clock::now().time_since_epoch().count();
             m_Seen = true;
         }
         return false;
     }
     MoJuWizard* m_Win;
     int m_D;
-    bool m_Seen = false;
-    Clock::time_point m_At;
+    std::atomic<bool> m_Seen{false};
+    std::atomic<Clock::rep> m_At{0};
 };
 
-int Run(int cams, int cycles, bool parallel)
+std::string Column(int cams, bool busy)
+{
+    return std::to_string(cams) + (cams == 1 ? " camera " : " cameras ") + (busy ? "busy" : "quiet");
+}
+
+// One measurement of every figure on the screen as it is.
+int Measure(MoJuWizard* w, int cams, int cycles, bool busy, Bench::Table& table)
+{
+    const std::string col = Column(cams, busy);
+    Bench::App* app = Bench::app();
+    // Processing: the mould detection evaluated and decided, to its clamp release.
+    std::vector<double> proc, whole, gui, delay, tick;
+    {
+        ReleaseWatch watch;
+        // The first cycles load the fonts of the result images: not counted.
+        for (int i = -3; i < cycles; ++i) {
+            gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 1);
+            gpControlIO->IOFlashOut();
+            w->m_CamMask[1] = (1 << cams) - 1;
+            w->m_DelayLeft[1] = 0;
+            app->TakeCycleMs();
+            watch.Arm();
+            const auto t0 = Clock::now();
+            {
+                Bench::App::Entry entry;
+                w->TimerUp(1);   // evaluation, decision and the IOFlashOut of the release
+            }
+            const auto t1 = Clock::now();
+            const auto released = watch.Released();
+            if (gpControlIO->IOState(1, OutputIndex::ClampInterlock) != 0 || released.time_since_epoch().count() == 0) {
+                std::printf("%s, cycle %d: the clamp was not released\n", col.c_str(), i);
+                return 1;
+            }
+            Pump(60);
+            const double onGui = app->TakeCycleMs();
+            if (i >= 0) {
+                proc.push_back(Ms(released - t0));
+                whole.push_back(Ms(t1 - t0));
+                gui.push_back(onGui);
+            }
+        }
+    }
+    // Delay: a 0.3 s delay dispatched, its evaluation's start against 300 ms.
+    const int delays = cycles >= 200 ? 200 : std::max(5, cycles / 4);
+    {
+        QTimer* timer = w->m_DelayTimer[1];
+        EvalStartFilter seen(w, 1);
+        if (timer->thread() != seen.thread())
+            seen.moveToThread(timer->thread());
+        OnThreadOf(timer, [&] { timer->installEventFilter(&seen); });
+        for (int i = 0; i < delays; ++i) {
+            seen.m_Seen = false;
+            w->m_DelayLeft[1] = 0.3f;
+            const auto t0 = Clock::now();
+            OnThreadOf(timer, [&] { timer->start(100); });
+            QElapsedTimer t;
+            t.start();
+            while (timer->isActive() && t.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (!seen.m_Seen) {
+                std::printf("%s, delay %d: not evaluated\n", col.c_str(), i);
+                OnThreadOf(timer, [&] { timer->removeEventFilter(&seen); });
+                return 1;
+            }
+            delay.push_back(Ms(Clock::time_point(Clock::duration(seen.m_At.load())) - t0) - 300.0);
+            // The next dispatch at another phase of the frames.
+            Pump(37 + (i * 13) % 50);
+        }
+        OnThreadOf(timer, [&] { timer->removeEventFilter(&seen); });
+    }
+    // Tick period while streaming, and the GUI thread's share taken by the cycle meanwhile.
+    double share = 0;
+    {
+        QMutex lock;
+        Clock::time_point last{};
+        QMetaObject::Connection c = QObject::connect(w->m_RunTimer, &QTimer::timeout, [&] {
+            const auto now = Clock::now();
+            QMutexLocker l(&lock);
+            if (last.time_since_epoch().count() != 0)
+                tick.push_back(Ms(now - last));
+            last = now;
+        });
+        app->TakeCycleMs();
+        const auto t0 = Clock::now();
+        Pump(cycles >= 200 ? 5000 : 1500);
+        share = 100.0 * app->TakeCycleMs() / Ms(Clock::now() - t0);
+        QObject::disconnect(c);
+        QMutexLocker l(&lock);
+    }
+    table.Add("processing, median / p99", "p99 <= 30 ms (2 cameras), <= 60 ms (8)", col, proc);
+    table.Add("whole TimerUp call, median / p99", "-", col, whole);
+    table.Add("GUI-thread time per cycle by the cycle, median / p99", "p99 <= 5 ms", col, gui);
+    table.Add("delay error, median / p99", "p99 <= 5 ms", col, delay);
+    table.Add("tick period, median / p99", "p99 <= 5 ms", col, tick);
+    table.AddValue("GUI-thread share taken by the cycle while streaming", "-", col, share, "%");
+    return 0;
+}
+
+int Run(int cams, int cycles, bool parallel, Bench::Table& table)
 {
     QTemporaryDir dir;
     if (!dir.isValid() || !CopyTree(QStringLiteral(MM_STAGE_DIR), dir.path()))
@@ -170,7 +274,7 @@ int Run(int cams, int cycles, bool parallel)
         ToGreyIndexed8(pic).save(QStringLiteral("cammer%1%2/template0.bmp").arg(k + 1).arg(2));
     }
     qputenv("MOULD_CAMERAS", QByteArray("mvs:") + root.toLocal8Bit());
-    ModalHook::set([](QDialog*, const QString&) { return int(QDialog::Rejected); });
+    Bench::AnswerBoxes();
     for (int i = 0; i < 8; ++i) {
         gCamNO[i] = i;
         std::strcpy(gSerialNB[i], "0");
@@ -211,71 +315,38 @@ int Run(int cams, int cycles, bool parallel)
     }
     Pump(1500);
 
-    // Processing: the mould detection evaluated and decided, to its clamp release.
-    std::vector<double> proc, whole, delay, tick;
-    {
-        ReleaseWatch watch;
-        // The first cycles load the fonts of the result images: not counted.
-        for (int i = -3; i < cycles; ++i) {
-            gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 1);
-            gpControlIO->IOFlashOut();
-            w->m_CamMask[1] = (1 << cams) - 1;
-            w->m_DelayLeft[1] = 0;
-            watch.Arm();
-            const auto t0 = Clock::now();
-            w->TimerUp(1);   // evaluation, decision and the IOFlashOut of the release
-            const auto t1 = Clock::now();
-            const auto released = watch.Released();
-            if (gpControlIO->IOState(1, OutputIndex::ClampInterlock) != 0 || released.time_since_epoch().count() == 0) {
-                std::printf("cycle %d: the clamp was not released\n", i);
-                return 1;
-            }
-            if (i >= 0) {
-                proc.push_back(Ms(released - t0));
-                whole.push_back(Ms(t1 - t0));
-            }
-            Pump(60);
-        }
-    }
-    // Delay: a 0.3 s delay dispatched, its evaluation's start against 300 ms.
-    const int delays = cycles >= 200 ? 200 : std::max(5, cycles / 4);
-    for (int i = 0; i < delays; ++i) {
-        EvalStartFilter seen(w, 1);
-        w->m_DelayTimer[1]->installEventFilter(&seen);
-        w->m_DelayLeft[1] = 0.3f;
-        const auto t0 = Clock::now();
-        w->m_DelayTimer[1]->start(100);
-        QElapsedTimer t;
-        t.start();
-        while (w->m_DelayTimer[1]->isActive() && t.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        w->m_DelayTimer[1]->removeEventFilter(&seen);
-        if (!seen.m_Seen) {
-            std::printf("delay %d: not evaluated\n", i);
-            return 1;
-        }
-        delay.push_back(Ms(seen.m_At - t0) - 300.0);
-        // The next dispatch at another phase of the frames.
-        Pump(37 + (i * 13) % 50);
-    }
-    // Tick period while streaming.
-    {
-        Clock::time_point last{};
-        QMetaObject::Connection c = QObject::connect(w->m_RunTimer, &QTimer::timeout, [&] {
-            const auto now = Clock::now();
-            if (last.time_since_epoch().count() != 0)
-                tick.push_back(Ms(now - last));
-            last = now;
-        });
-        Pump(cycles >= 200 ? 5000 : 1500);
-        QObject::disconnect(c);
-    }
-    Print("processing", cams, proc);
-    Print("whole TimerUp", cams, whole);
-    Print("delay error", cams, delay);
-    Print("tick period", cams, tick);
+    Bench::App* app = Bench::app();
+    app->Watch(w);
+    int rc = Measure(w, cams, cycles, false, table);
+    if (rc == 0)
+        rc = Bench::OnBusyScreen([&] { return Measure(w, cams, cycles, true, table); }, table, Column(cams, true));
+    app->Watch(nullptr);
     gpWin = w;
     delete w;
+    return rc;
+}
+
+// Runs this benchmark once per camera count and prints one table.
+int RunEach(const char* self, const std::vector<int>& counts, const QStringList& extra)
+{
+    Bench::Table table;
+    for (int n : counts) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QString::fromLocal8Bit(self), QStringList{QStringLiteral("--cameras"), QString::number(n), QStringLiteral("--emit")} + extra);
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) {
+            std::printf("%d cameras: the run did not end\n", n);
+            return 1;
+        }
+        const QByteArray out = p.readAllStandardOutput();
+        for (const QByteArray& line : out.split('\n'))
+            if (!line.startsWith("@cell\t") && !line.isEmpty())
+                std::printf("%s\n", line.constData());
+        if (p.exitCode() != 0)
+            return 1;
+        table.Merge(out);
+    }
+    table.Print("Cycle timing, quiet and busy screen (median / p99 over the cycles)");
     return 0;
 }
 
@@ -283,40 +354,54 @@ int Run(int cams, int cycles, bool parallel)
 
 int main(int argc, char** argv)
 {
-    bool shortForm = false, parallel = true;
-    int cams = 2;
+    bool shortForm = false, parallel = true, emitCells = false;
+    int cams = 0, cycles = 200;
+    QStringList extra;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--short")
             shortForm = true;
-        else if (a == "--sequential")
+        else if (a == "--sequential") {
             parallel = false;
+            extra << QStringLiteral("--sequential");
+        } else if (a == "--emit")
+            emitCells = true;
         else if (a == "--cameras" && i + 1 < argc)
             cams = std::atoi(argv[++i]);
-        else {
-            std::fprintf(stderr, "usage: bench_cycle [--short] [--cameras N] [--sequential]\n");
+        else if (a == "--cycles" && i + 1 < argc) {
+            cycles = std::atoi(argv[++i]);
+            extra << QStringLiteral("--cycles") << QString::number(cycles);
+        } else {
+            std::fprintf(stderr, "usage: bench_cycle [--short] [--cameras N] [--cycles N] [--sequential]\n");
             return 2;
         }
     }
-    if (cams < 1 || cams > 8) {
-        std::fprintf(stderr, "bench_cycle: 1 to 8 cameras\n");
+    if (!shortForm && cams == 0) {
+        QCoreApplication app(argc, argv);
+        return RunEach(argv[0], {2, 8}, extra);
+    }
+    if (shortForm) {
+        cams = 2;
+        cycles = 20;
+    }
+    if (cams < 1 || cams > 8 || cycles < 1) {
+        std::fprintf(stderr, "bench_cycle: 1 to 8 cameras, at least 1 cycle\n");
         return 2;
     }
-    // A 1920 x 1080 screen at 72 dpi, as the device's.
-    const QString config = QDir::tempPath() + QStringLiteral("/bench-cycle-screen-%1.json").arg(QCoreApplication::applicationPid());
-    {
-        QFile f(config);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":1920,\"height\":1080,\"logicalDpi\":72}]}");
-    }
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
-    QApplication app(argc, argv);
+    const QString config = Bench::UseDeviceScreen("bench-cycle");
+    Bench::App app(argc, argv);
     FillLanStr();
     LoadSharedPixmaps();
     SysAction::setEndProcessOnShutdown(false);
     pMutexIO = new QMutex();
     pMutexSaveFail = new QMutex();
-    // One camera count per process: the window's globals are made once.
-    std::printf("cameras recognised %s\n", parallel ? "side by side" : "one after the other");
-    return Run(shortForm ? 2 : cams, shortForm ? 20 : 200, parallel);
+    std::printf("%d cameras, %d cycles, recognised %s\n", cams, cycles, parallel ? "side by side" : "one after the other");
+    Bench::Table table;
+    const int rc = Run(cams, cycles, parallel, table);
+    QFile::remove(config);
+    if (emitCells)
+        table.Emit();
+    else
+        table.Print("Cycle timing, quiet and busy screen (median / p99 over the cycles)");
+    return rc;
 }

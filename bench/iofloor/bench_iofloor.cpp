@@ -6,14 +6,25 @@
 // it raises the mould-open input and takes, from the simulator's log:
 //   from the status frame that first carries the edge
 //   to the set-outputs frame that first carries the OK pulse,
-// then waits for the pulse to end and drops the input. Prints median and p99.
+// then waits for the pulse to end and drops the input. Measured twice, side
+// by side: on the quiet screen (the window alone) and on a busy one (8 more
+// views painting at 10 frames per second, a 200 ms paint once a second, a
+// question box open the whole time; bench/common). Prints median, p99 and
+// max, and the GUI thread's time taken by the cycle per cycle (from the
+// edge to the input seen low again; bench/common's App).
+// A detection without delay evaluates a frame the camera took after the
+// edge: the simulated camera runs at 200 frames per second (a 640x360
+// frame), so that its frame period (5 ms) is not what is measured; the
+// frame rate the cycle saw is printed.
 // Usage: bench_iofloor [--short]   (the short form: 10 cycles; else 200)
+// The short form fails when a cycle brings no OK pulse; timings are only
+// printed.
 
+#include "bench/common/benchscreen.h"
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
-#include "kit/modalhook.h"
 #include "platform/sysaction.h"
 #include "screens/cammerwidget.h"
 #include "screens/mojuwizard.h"
@@ -24,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -95,17 +107,78 @@ bool SetOutputs(const Frame& f, int bit, int level)
     return !f.tx && Byte(f, 0) == 0x5F && Byte(f, 1) == 0x01 && ((Byte(f, 2) >> bit) & 1) == level;
 }
 
-void Print(const char* what, std::vector<double> v)
+constexpr int kFps = 200;
+
+struct Rig {
+    MoJuWizard* w;
+    Log* log;
+    std::function<void(int)> in1;
+};
+
+// The cycles on the screen as it is.
+int Measure(const Rig& rig, int cycles, bool busy, Bench::Table& table)
 {
-    if (v.empty())
-        return;
-    std::sort(v.begin(), v.end());
-    const double med = v[v.size() / 2];
-    const double p99 = v[std::min(v.size() - 1, static_cast<size_t>(v.size() * 0.99))];
-    std::printf("%-10s n=%-4zu median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, v.size(), med, p99, v.back());
+    const char* col = busy ? "busy" : "quiet";
+    const int ejector = OutputIndex::EjectorInterlock;
+    std::vector<double> floor;
+    std::vector<double> gui;
+    const int frames0 = rig.w->m_FrameCount[0];
+    const auto t0 = Bench::Clock::now();
+    for (int i = -2; i < cycles; ++i) {
+        rig.log->Next();
+        Bench::app()->TakeCycleMs();
+        rig.in1(1);
+        double edgeAt = -1, outAt = -1;
+        const bool answered = WaitFor([&] {
+            for (const Frame& f : rig.log->Next()) {
+                if (edgeAt < 0 && StatusWithInput(f, 0))
+                    edgeAt = f.t;
+                else if (edgeAt >= 0 && outAt < 0 && SetOutputs(f, ejector, 1))
+                    outAt = f.t;
+            }
+            return outAt >= 0;
+        }, 3000);
+        if (!answered) {
+            int in, out;
+            {
+                QMutexLocker lock(pMutexIO);
+                in = gDataIn;
+                out = gDataOut;
+            }
+            std::printf("%s, cycle %d: no OK pulse (edge seen %d; page %d, detection %d, mask %d, inputs %#x, "
+                        "outputs %#x, frames %d)\n", col, i, edgeAt >= 0, rig.w->m_PageState, rig.w->m_DetectState,
+                        rig.w->m_CamMask[1], in, out, rig.w->m_FrameCount[0]);
+            return 1;
+        }
+        if (i >= 0)
+            floor.push_back((outAt - edgeAt) * 1000.0);
+        // The pulse ends, the input drops and is seen low before the next edge.
+        bool ended = false;
+        WaitFor([&] {
+            for (const Frame& f : rig.log->Next())
+                ended = ended || SetOutputs(f, ejector, 0);
+            return ended;
+        }, 3000);
+        rig.in1(0);
+        bool low = false;
+        WaitFor([&] {
+            for (const Frame& f : rig.log->Next())
+                low = low || (f.tx && Byte(f, 1) == 0x00 && !(Byte(f, 2) & 1));
+            return low;
+        }, 3000);
+        const double onGui = Bench::app()->TakeCycleMs();
+        if (i >= 0)
+            gui.push_back(onGui);
+        WaitFor([] { return false; }, 30 + (i * 7) % 40);   // another phase of the poll and the tick
+    }
+    const double fps = (rig.w->m_FrameCount[0] - frames0) / (Bench::Ms(Bench::Clock::now() - t0) / 1000.0);
+    table.Add("I/O floor, median / p99 / max", "p99 <= 15 ms", col, floor, true);
+    table.Add("GUI-thread time per cycle by the cycle, median / p99", "p99 <= 5 ms", col, gui);
+    table.AddValue("camera frames taken by the cycle", std::to_string(kFps) + " set", col, fps, "/s");
+    return 0;
 }
 
-int Run(int cycles)
+int Run(int cycles, Bench::Table& table)
 {
     QTemporaryDir dir;
     if (!dir.isValid() || QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(MM_STAGE_DIR "/."), dir.path()}) != 0)
@@ -140,13 +213,16 @@ int Run(int cycles)
         QFile m(root + "/model");
         m.open(QIODevice::WriteOnly);
         m.write("MV-CA013-20GM");
+        QFile f(root + "/fps");
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray::number(kFps));
     }
     const QImage pic = RenderMouldPicture(640, 360);
     pic.save(root + "/frame.png");
     QDir().mkpath(QStringLiteral("cammer12"));
     ToGreyIndexed8(pic).save(QStringLiteral("cammer12/template0.bmp"));
     qputenv("MOULD_CAMERAS", QByteArray("mvs:") + (dir.path() + QStringLiteral("/cams")).toLocal8Bit());
-    ModalHook::set([](QDialog*, const QString&) { return int(QDialog::Rejected); });
+    Bench::AnswerBoxes();
     for (int i = 0; i < 8; ++i) {
         gCamNO[i] = i;
         std::strcpy(gSerialNB[i], "0");
@@ -197,50 +273,18 @@ int Run(int cycles)
     }
 
     Log log(logPath);
-    const int ejector = OutputIndex::EjectorInterlock;
-    std::vector<double> floor;
-    for (int i = -2; i < cycles; ++i) {
-        log.Next();
-        in1(1);
-        double edgeAt = -1, outAt = -1;
-        const bool answered = WaitFor([&] {
-            for (const Frame& f : log.Next()) {
-                if (edgeAt < 0 && StatusWithInput(f, 0))
-                    edgeAt = f.t;
-                else if (edgeAt >= 0 && outAt < 0 && SetOutputs(f, ejector, 1))
-                    outAt = f.t;
-            }
-            return outAt >= 0;
-        }, 3000);
-        if (!answered) {
-            std::printf("cycle %d: no OK pulse (edge seen %d)\n", i, edgeAt >= 0);
-            return 1;
-        }
-        if (i >= 0)
-            floor.push_back((outAt - edgeAt) * 1000.0);
-        // The pulse ends, the input drops and is seen low before the next edge.
-        bool ended = false;
-        WaitFor([&] {
-            for (const Frame& f : log.Next())
-                ended = ended || SetOutputs(f, ejector, 0);
-            return ended;
-        }, 3000);
-        in1(0);
-        bool low = false;
-        WaitFor([&] {
-            for (const Frame& f : log.Next())
-                low = low || (f.tx && Byte(f, 1) == 0x00 && !(Byte(f, 2) & 1));
-            return low;
-        }, 3000);
-        WaitFor([] { return false; }, 30 + (i * 7) % 40);   // another phase of the poll and the tick
-    }
-    Print("I/O floor", floor);
-
+    Bench::App* app = Bench::app();
+    app->Watch(w);
+    Rig rig{w, &log, in1};
+    int rc = Measure(rig, cycles, false, table);
+    if (rc == 0)
+        rc = Bench::OnBusyScreen([&] { return Measure(rig, cycles, true, table); }, table, "busy");
+    app->Watch(nullptr);
     gpWin = w;
     delete w;
     sim.terminate();
     sim.waitForFinished(3000);
-    return 0;
+    return rc;
 }
 
 }  // namespace
@@ -256,20 +300,16 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const QString config = QDir::tempPath() + QStringLiteral("/bench-iofloor-screen-%1.json").arg(QCoreApplication::applicationPid());
-    {
-        QFile f(config);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":1920,\"height\":1080,\"logicalDpi\":72}]}");
-    }
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
-    QApplication app(argc, argv);
+    const QString config = Bench::UseDeviceScreen("bench-iofloor");
+    Bench::App app(argc, argv);
     FillLanStr();
     LoadSharedPixmaps();
     SysAction::setEndProcessOnShutdown(false);
     pMutexIO = new QMutex();
     pMutexSaveFail = new QMutex();
-    const int rc = Run(shortForm ? 10 : 200);
+    Bench::Table table;
+    const int rc = Run(shortForm ? 10 : 200, table);
     QFile::remove(config);
+    table.Print("I/O floor, 1 camera, quiet and busy screen (status edge to set-outputs frame)");
     return rc;
 }
