@@ -1,4 +1,5 @@
-// Built into every test program of the ThreadSanitizer build only.
+// Built into every test program (and build-time generator) of the
+// ThreadSanitizer build only.
 // Qt is not built with the sanitizer: the hand-overs its own locks make (a
 // thread's end seen by wait(), a semaphore's count, a wait condition that
 // lets go of its mutex while it sleeps, a task handed to a pool thread) are
