@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test; then builds and runs the
-# suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# suite again with AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# tests of the engine and of the detection cycle with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -22,3 +23,23 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 ctest --test-dir build-asan -j"$jobs" --output-on-failure
+
+# The tests that run threads of the program: the engine's (capture, machine
+# I/O poll, evaluation, archiver, alarm sound) and the detection cycle through
+# the board simulator and the simulated cameras. Only their programs and the
+# simulators they start are built. The cycle's and the capture's tests wait
+# for the cycle on its own thread and the capture's frame slot (their races
+# are in the code being replaced): tsan_later leaves them out until then.
+echo "== build with ThreadSanitizer"
+tsan_tests='^engine_|^network_test_cycle_reports$'
+tsan_later='^engine_test_cycle|^engine_test_cameras$|^network_test_cycle_reports$'
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOULD_SANITIZE_THREAD=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g"
+mapfile -t tsan_targets < <(ctest --test-dir build-tsan -N -R "$tsan_tests" -E "$tsan_later" |
+  sed -n 's/^ *Test *#[0-9]*: //p')
+cmake --build build-tsan -j"$jobs" --target stage iosim fakegige mouldmonitor "${tsan_targets[@]}"
+echo "== tests with ThreadSanitizer"
+# The window's memory figure counts the sanitizer's shadow memory too.
+GTEST_FILTER=-CameraViewTest.OnlyTemplatesThatExistTakeMemory \
+  ctest --test-dir build-tsan -j"$jobs" -R "$tsan_tests" -E "$tsan_later" --output-on-failure
