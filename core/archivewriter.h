@@ -19,7 +19,7 @@ public:
     enum class Kind {
         Control,   // never dropped (clearing the log, the day's roll-over, flushes)
         Small,     // a row, a stamp: dropped when kMaxJobs are queued
-        Image,     // dropped when its bytes would pass kMaxBytes
+        Image,     // dropped when its bytes would pass kMaxBytes, or at kMaxJobs
         Latest     // only the newest counts: replaces a queued job of the same key
     };
     struct Job {
