@@ -1,6 +1,7 @@
 #include "core/mapplication.h"
 
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
 #include "platform/sysaction.h"
@@ -14,6 +15,23 @@ MApplication::MApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     installEventFilter(this);
+}
+
+bool MApplication::notify(QObject* receiver, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Expose:
+        return QApplication::notify(receiver, event);
+    default:
+        break;
+    }
+    if (QThread::currentThread() != thread())
+        return QApplication::notify(receiver, event);
+    CycleLocker lock;
+    return QApplication::notify(receiver, event);
 }
 
 bool MApplication::eventFilter(QObject* object, QEvent* event)

@@ -45,6 +45,12 @@ QString LevelText(int level)
 
 void MoJuWizard::InsertRecord(QString text)
 {
+    // The log's connection belongs to the window's thread; the cycle's lines
+    // follow without waiting.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, text] { InsertRecord(text); }, Qt::QueuedConnection);
+        return;
+    }
     if (!EnsureRecordOpen(m_DbRecord))
         return;
     const QDateTime now = QDateTime::currentDateTime();

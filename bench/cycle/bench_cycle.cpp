@@ -15,6 +15,7 @@
 //   recognised one after the other.
 
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/cammerrecongnize.h"
@@ -223,7 +224,10 @@ int Run(int cams, int cycles, bool parallel)
             w->m_DelayLeft[1] = 0;
             watch.Arm();
             const auto t0 = Clock::now();
-            w->TimerUp(1);   // evaluation, decision and the IOFlashOut of the release
+            {
+                CycleLocker lock;
+                w->TimerUp(1);   // evaluation, decision and the IOFlashOut of the release
+            }
             const auto t1 = Clock::now();
             const auto released = watch.Released();
             if (gpControlIO->IOState(1, OutputIndex::ClampInterlock) != 0 || released.time_since_epoch().count() == 0) {
@@ -241,6 +245,7 @@ int Run(int cams, int cycles, bool parallel)
     const int delays = cycles >= 200 ? 200 : std::max(5, cycles / 4);
     for (int i = 0; i < delays; ++i) {
         EvalStartFilter seen(w, 1);
+        seen.moveToThread(w->m_DelayTimer[1]->thread());   // the cycle's thread
         w->m_DelayTimer[1]->installEventFilter(&seen);
         w->m_DelayLeft[1] = 0.3f;
         const auto t0 = Clock::now();
