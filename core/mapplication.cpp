@@ -1,13 +1,32 @@
 #include "core/mapplication.h"
 
+#include "core/cyclelock.h"
 #include "core/windowhost.h"
 
 #include <QMouseEvent>
+#include <QThread>
 
 MApplication::MApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     installEventFilter(this);
+}
+
+bool MApplication::notify(QObject* receiver, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Expose:
+        return QApplication::notify(receiver, event);
+    default:
+        break;
+    }
+    if (QThread::currentThread() != thread())
+        return QApplication::notify(receiver, event);
+    CycleLocker lock;
+    return QApplication::notify(receiver, event);
 }
 
 bool MApplication::eventFilter(QObject* object, QEvent* event)

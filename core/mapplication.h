@@ -11,6 +11,10 @@ class MApplication : public QApplication
 public:
     MApplication(int& argc, char** argv);
 
+    // Input, timer and queued events of the GUI thread are handled under
+    // the cycle lock; painting is not.
+    bool notify(QObject* receiver, QEvent* event) override;
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 };

@@ -29,6 +29,11 @@ public:
     // The raw frame of view c for detection `slot`, as test image `index`.
     virtual void SaveOriginalFrame(int c, int slot, int index) = 0;
 
+    // Camera recovery: camera c delivers no frames; every camera is
+    // restarted while one is lost.
+    virtual void CheckCamera(int c) = 0;
+    virtual void RestartCameras() = 0;
+
     // The pages.
     // A box of a release action or commit, or any modal box, is open.
     virtual bool BoxOpen() const = 0;
@@ -39,7 +44,8 @@ public:
     virtual void ShowAlarmPage() = 0;
     // The alarm ended: false when there is no side bar to reset the page.
     virtual bool LeaveAlarmPage() = 0;
-    // The last template of a resampling was taken: the area page is offered.
+    // The last template of a resampling was taken: the area page is offered
+    // (refused: DetectionCycle::AreaAdjustRefused).
     virtual void OfferAreaAdjust() = 0;
     // The templates the side bar lists are all deleted (a resampling starts).
     virtual void DeleteTemplates() = 0;

@@ -95,7 +95,7 @@ void DetectionCycle::Run()
         m_TickCount = 0;
         Assert(OutputIndex::ClampInterlock);
         Publish();
-        CameraRestart();
+        m_Host->RestartCameras();
         m_InCheckTimer->stop();
         m_RunTimer->start(3000);
         return;

@@ -6,12 +6,15 @@
 // data and tells the screens what to show through its host.
 
 #include "engine/cyclehost.h"
+#include "engine/cycletimer.h"
 
 #include <QObject>
 
+#include <atomic>
+
 class ALSATools;
 class CammerData;
-class QTimer;
+class QThread;
 
 // Enumerations are scoped by name but convert to the int words that hold them.
 struct DetectState { enum : int { Detecting = 1, Resampling = 2, Stopped = 3 }; };
@@ -34,6 +37,13 @@ public:
     // The camera slots' data, once the views exist.
     void SetViews(CammerData* const views[8]);
     CycleHost* Host() const { return m_Host; }
+
+    // The cycle moves onto a thread of its own with its timers; stopped, it
+    // comes back to the thread that stops it. Whoever else calls the
+    // operations below holds the cycle lock (core/cyclelock.h).
+    void StartThread();
+    void StopThread();
+    bool OnOwnThread() const { return m_Thread != nullptr; }
 
     // Whether view c takes part in evaluations (complete, and its camera
     // opened at start or the no-camera kind's view 0).
@@ -65,6 +75,10 @@ public:
     void ResetRun();
     // Every camera's templates are taken again from the next detections.
     void Resample();
+    // The area page was offered at the end of a resampling and the login
+    // refused: back to detecting, the new templates trained at the end of the
+    // next result display, as leaving the area page would.
+    void AreaAdjustRefused();
     void BackTrain();
     void TimerShow();
     void OutTimerOutNG();
@@ -75,17 +89,17 @@ public:
     void WatchBoard();
 
     bool m_InCheckShown = false;
-    QTimer* m_RunTimer = nullptr;
-    QTimer* m_ShowTimer = nullptr;
-    QTimer* m_InCheckTimer = nullptr;
-    QTimer* m_CheckInputTimer[kPolledInputs] = {};
+    CycleTimer* m_RunTimer = nullptr;
+    CycleTimer* m_ShowTimer = nullptr;
+    CycleTimer* m_InCheckTimer = nullptr;
+    CycleTimer* m_CheckInputTimer[kPolledInputs] = {};
     int m_FrameStall[8] = {};
-    QTimer* m_DelayTimer[8] = {};
+    CycleTimer* m_DelayTimer[8] = {};
     float m_DelayLeft[8] = {};
-    QTimer* m_OutNGTimer = nullptr;
-    QTimer* m_NotAllowCloseTimer = nullptr;
-    QTimer* m_NotAllowThimbleTimer = nullptr;
-    QTimer* m_FPSTimer = nullptr;
+    CycleTimer* m_OutNGTimer = nullptr;
+    CycleTimer* m_NotAllowCloseTimer = nullptr;
+    CycleTimer* m_NotAllowThimbleTimer = nullptr;
+    CycleTimer* m_FPSTimer = nullptr;
     int m_FrameCount[8] = {};
     int m_LastFrameCount[8] = {};
     int m_FPS[8] = {};
@@ -153,7 +167,13 @@ private:
     // Writes `text` to the operation log and shows it without waiting.
     void Notice(const QString& text);
 
+    // The timer's timeouts run `work` under the cycle lock.
+    template <typename F>
+    void Connect(CycleTimer* t, F work);
+
     CycleHost* m_Host;
+    QThread* m_Thread = nullptr;
+    std::atomic<bool> m_Stopping{false};   // stopped for good: nothing more runs
     CammerData* m_Views[8] = {};
     bool m_WaitDoor[8] = {};          // the safety door started the wait of d
     qint64 m_TrigFirstMs = 0;         // first trigger frame since the last start

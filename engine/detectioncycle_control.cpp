@@ -4,6 +4,7 @@
 #include "engine/detectioncycle.h"
 
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/cameraglobals.h"
@@ -13,6 +14,7 @@
 #include "engine/iothread.h"
 #include "platform/tickcount.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <cstring>
@@ -24,43 +26,83 @@ bool Pulse() { return gpWPara->m_OkNgPulse != 0; }
 // No valid status frame for this long: the board is not answering.
 constexpr qint64 kBoardSilentMs = 3000;
 
-QTimer* MakeTimer(QObject* parent)
-{
-    return new QTimer(parent);
-}
-
 }  // namespace
+
+template <typename F>
+void DetectionCycle::Connect(CycleTimer* t, F work)
+{
+    connect(t, &QTimer::timeout, this, [this, t, work] {
+        CycleLocker lock;
+        if (t->TakeTimeout() && !m_Stopping)
+            work();
+    });
+}
 
 DetectionCycle::DetectionCycle(CycleHost* host)
     : m_Host(host)
 {
-    m_RunTimer = MakeTimer(this);
+    auto make = [this] { return new CycleTimer(this); };
+    m_RunTimer = make();
     m_RunTimer->setSingleShot(true);
-    connect(m_RunTimer, &QTimer::timeout, this, &DetectionCycle::Run);
-    m_InCheckTimer = MakeTimer(this);
-    connect(m_InCheckTimer, &QTimer::timeout, this, &DetectionCycle::InCheck);
+    Connect(m_RunTimer, [this] { Run(); });
+    m_RunTimer->setTimerType(Qt::PreciseTimer);
+    m_InCheckTimer = make();
+    Connect(m_InCheckTimer, [this] { InCheck(); });
     for (int j = 0; j < kPolledInputs; ++j) {
-        m_CheckInputTimer[j] = MakeTimer(this);
-        connect(m_CheckInputTimer[j], &QTimer::timeout, this, [this, j] { InputSettled(j); });
+        m_CheckInputTimer[j] = make();
+        Connect(m_CheckInputTimer[j], [this, j] { InputSettled(j); });
     }
     for (int d = 0; d < 8; ++d) {
-        m_DelayTimer[d] = MakeTimer(this);
+        m_DelayTimer[d] = make();
         m_DelayTimer[d]->setTimerType(Qt::PreciseTimer);   // a delay of D tenths ends D x 100 ms after its dispatch
-        connect(m_DelayTimer[d], &QTimer::timeout, this, [this, d] { TimerUp(d); });
+        Connect(m_DelayTimer[d], [this, d] { TimerUp(d); });
     }
-    m_ShowTimer = MakeTimer(this);
-    connect(m_ShowTimer, &QTimer::timeout, this, &DetectionCycle::TimerShow);
-    m_OutNGTimer = MakeTimer(this);
-    connect(m_OutNGTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerOutNG);
-    m_NotAllowCloseTimer = MakeTimer(this);
-    connect(m_NotAllowCloseTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerNotAllowClose);
-    m_NotAllowThimbleTimer = MakeTimer(this);
-    connect(m_NotAllowThimbleTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerNotAllowThimble);
-    m_FPSTimer = MakeTimer(this);
-    connect(m_FPSTimer, &QTimer::timeout, this, &DetectionCycle::SlotFPS);
+    m_ShowTimer = make();
+    Connect(m_ShowTimer, [this] { TimerShow(); });
+    m_OutNGTimer = make();
+    Connect(m_OutNGTimer, [this] { OutTimerOutNG(); });
+    m_NotAllowCloseTimer = make();
+    Connect(m_NotAllowCloseTimer, [this] { OutTimerNotAllowClose(); });
+    m_NotAllowThimbleTimer = make();
+    Connect(m_NotAllowThimbleTimer, [this] { OutTimerNotAllowThimble(); });
+    m_FPSTimer = make();
+    Connect(m_FPSTimer, [this] { SlotFPS(); });
 }
 
-DetectionCycle::~DetectionCycle() = default;
+DetectionCycle::~DetectionCycle()
+{
+    StopThread();
+}
+
+void DetectionCycle::StartThread()
+{
+    if (m_Thread)
+        return;
+    m_Thread = new QThread;
+    m_Thread->setObjectName(QStringLiteral("cycle"));
+    moveToThread(m_Thread);
+    // The tick's timing matters more than anything else the process does.
+    m_Thread->start(QThread::TimeCriticalPriority);
+}
+
+void DetectionCycle::StopThread()
+{
+    if (!m_Thread)
+        return;
+    QThread* back = QThread::currentThread();
+    // What waits to run finds the cycle stopped: what it works on may go next.
+    m_Stopping = true;
+    {
+        // The cycle may wait for the lock this thread holds.
+        CycleUnlocker unlocked;
+        QMetaObject::invokeMethod(this, [this, back] { moveToThread(back); }, Qt::BlockingQueuedConnection);
+        m_Thread->quit();
+        m_Thread->wait();
+    }
+    delete m_Thread;
+    m_Thread = nullptr;
+}
+
 
 void DetectionCycle::SetViews(CammerData* const views[8])
 {
@@ -154,6 +196,17 @@ void DetectionCycle::Resample()
             m_Host->SaveIgnorePoint(c, d);
         }
     }
+}
+
+void DetectionCycle::AreaAdjustRefused()
+{
+    // The caller decides.
+    if (gpWPara->m_OkNgPulse == 0) {
+        gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 0);
+        gpControlIO->IOFlashOut();
+    }
+    m_DetectState = DetectState::Detecting;
+    gisReTrain = true;
 }
 
 void DetectionCycle::BackTrain()
@@ -263,7 +316,7 @@ void DetectionCycle::SlotFPS()
                 m_FrameStall[c] = 0;
             } else if (m_FrameCount[c] == p) {
                 if (++m_FrameStall[c] > 5) {
-                    CameraCheck(c);
+                    m_Host->CheckCamera(c);
                     m_FrameStall[c] = 0;
                 }
             } else {

@@ -163,17 +163,6 @@ bool DetectionCycle::EvalBegin(int c, int d, int& slot, int& k)
                 }
                 m_DetectState = DetectState::Resampling;
                 m_Host->OfferAreaAdjust();
-                if (m_PageState != PageState::AreaAdjust) {
-                    // The login was refused: back to detecting with the new
-                    // templates trained at the end of the next result display,
-                    // as leaving the area page would. The caller decides.
-                    if (!pulse) {
-                        gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 0);
-                        gpControlIO->IOFlashOut();
-                    }
-                    m_DetectState = DetectState::Detecting;
-                    gisReTrain = true;
-                }
             }
         }
         if (live)

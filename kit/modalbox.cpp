@@ -1,6 +1,7 @@
 #include "kit/modalbox.h"
 
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/geometry.h"
 #include "kit/kitfont.h"
 #include "kit/modalhook.h"
@@ -8,6 +9,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <atomic>
 
 QRect BoxGeometry()
 {
@@ -23,6 +26,17 @@ void ComeUpOnTop(QWidget* box)
     // would come up under it, invisible but still modal.
     box->raise();
     box->activateWindow();
+}
+
+namespace {
+
+std::atomic<int> sRunning{0};
+
+}  // namespace
+
+int ModalBox::Running()
+{
+    return sRunning.load();
 }
 
 ModalBox::ModalBox(QWidget* parent)
@@ -41,6 +55,12 @@ int ModalBox::exec()
 {
     if (const auto& answer = ModalHook::get())
         return answer(this, m_Text);
+    // The cycle runs on while the box waits for its answer; it sees the box.
+    struct Run {
+        Run() { ++sRunning; }
+        ~Run() { --sRunning; }
+    } run;
+    CycleUnlocker unlocked;
     return QDialog::exec();
 }
 

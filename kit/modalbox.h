@@ -20,6 +20,8 @@ public:
     void setText(const QString& text);
     const QString& text() const { return m_Text; }
     int exec() override;
+    // Boxes in their modal run now (any thread may ask).
+    static int Running();
 
     QString m_Text;
 

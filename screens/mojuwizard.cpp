@@ -322,11 +322,16 @@ MoJuWizard::MoJuWizard(QWidget* parent)
     // 42.
     m_NextTrigInput = -1;
     m_SoftTrigInput = -1;
+
+    // The cycle's timing owes nothing to what the screen does.
+    m_Cycle->StartThread();
 }
 
 // The window lives until the process ends; only tests destroy it.
 MoJuWizard::~MoJuWizard()
 {
+    // The cycle stops before what it works on goes.
+    m_Cycle->StopThread();
     // The views close their cameras while the window's state is still there.
     for (CammerWidget*& v : m_CammerWidget) {
         delete v;
@@ -513,6 +518,10 @@ void MoJuWizard::OpenDatabases()
 
 void MoJuWizard::TellParamUnread()
 {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { TellParamUnread(); }, Qt::QueuedConnection);
+        return;
+    }
     if (m_ParamUnreadTold)
         return;
     m_ParamUnreadTold = true;

@@ -14,6 +14,7 @@
 #include "engine/detectioncycle.h"
 #include "screens/screensglobals.h"
 
+#include <atomic>
 #include <memory>
 
 class QTimer;
@@ -64,23 +65,23 @@ public:
     QDir m_AlarmImageDir[8][8][2];
     QDir m_RecordDir;
     QString m_CurrentDate;
-    QTimer*& m_RunTimer = m_Cycle->m_RunTimer;
+    CycleTimer*& m_RunTimer = m_Cycle->m_RunTimer;
     QTimer* m_TSCTimer = nullptr;
-    QTimer*& m_ShowTimer = m_Cycle->m_ShowTimer;
-    QTimer*& m_InCheckTimer = m_Cycle->m_InCheckTimer;
+    CycleTimer*& m_ShowTimer = m_Cycle->m_ShowTimer;
+    CycleTimer*& m_InCheckTimer = m_Cycle->m_InCheckTimer;
     QTimer* m_DrawHintTimer = nullptr;
-    QTimer* (&m_CheckInputTimer)[kPolledInputs] = m_Cycle->m_CheckInputTimer;
+    CycleTimer* (&m_CheckInputTimer)[kPolledInputs] = m_Cycle->m_CheckInputTimer;
     int (&m_FrameStall)[8] = m_Cycle->m_FrameStall;
-    QTimer* (&m_DelayTimer)[8] = m_Cycle->m_DelayTimer;
+    CycleTimer* (&m_DelayTimer)[8] = m_Cycle->m_DelayTimer;
     float (&m_DelayLeft)[8] = m_Cycle->m_DelayLeft;
-    QTimer*& m_OutNGTimer = m_Cycle->m_OutNGTimer;
-    QTimer*& m_NotAllowCloseTimer = m_Cycle->m_NotAllowCloseTimer;
-    QTimer*& m_NotAllowThimbleTimer = m_Cycle->m_NotAllowThimbleTimer;
+    CycleTimer*& m_OutNGTimer = m_Cycle->m_OutNGTimer;
+    CycleTimer*& m_NotAllowCloseTimer = m_Cycle->m_NotAllowCloseTimer;
+    CycleTimer*& m_NotAllowThimbleTimer = m_Cycle->m_NotAllowThimbleTimer;
     QTimer* m_LogoutTimer = nullptr;
     QTimer* m_DateTimer = nullptr;
     QTimer* m_ChecSNTimer = nullptr;
     int m_ChecSNCount = 0;
-    QTimer*& m_FPSTimer = m_Cycle->m_FPSTimer;
+    CycleTimer*& m_FPSTimer = m_Cycle->m_FPSTimer;
     int (&m_FrameCount)[8] = m_Cycle->m_FrameCount;
     int (&m_LastFrameCount)[8] = m_Cycle->m_LastFrameCount;
     int (&m_FPS)[8] = m_Cycle->m_FPS;
@@ -300,7 +301,7 @@ public:
     void SetWhiteBalance(int c) override;
     void RepaintView(int c) override;
     void RepaintDelayLeft() override;
-    void RepaintWindow() override { update(); }
+    void RepaintWindow() override;
     void RepaintStatus() override;
     void BlinkView(int c) override;
     void SaveFailImage(int c, int detect, int ok) override;
@@ -312,13 +313,20 @@ public:
     void RunSideBarReCheck() override;
     void ShowAlarmPage() override;
     bool LeaveAlarmPage() override;
-    void OfferAreaAdjust() override { CheckArea(false); }
+    void OfferAreaAdjust() override;
+    void CheckCamera(int c) override;
+    void RestartCameras() override;
     void DeleteTemplates() override;
     void ShowNotice(const QString& text) override;
     void HideNotice() override;
     void DetectStateChanged() override;
     void WakeScreen() override;
     bool ParamUnread() const override { return m_ParamUnread; }
+    // Runs `work` on this window's thread: at once there, queued from the cycle's.
+    template <typename F>
+    void OnGui(F work);
+    // Repaints asked and not yet run: bit c view c, bit 8 the status bar.
+    std::atomic<int> m_RepaintsPosted{0};
 
 private:
     void RunUpdateHook();

@@ -7,10 +7,12 @@
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
+#include "engine/cameraglobals.h"
 #include "engine/engineglobals.h"
 #include "kit/choosebox.h"
 #include "kit/colorbutton.h"
 #include "kit/kitglobals.h"
+#include "kit/modalbox.h"
 #include "kit/warnbox.h"
 #include "screens/cammerwidget.h"
 #include "screens/drawroiwidget.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -29,6 +32,15 @@ bool SideBarVisible(const MoJuWizard* w)
 }
 
 }  // namespace
+
+template <typename F>
+void MoJuWizard::OnGui(F work)
+{
+    if (QThread::currentThread() == thread())
+        work();
+    else
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
 
 void MoJuWizard::SlotStartStop()
 {
@@ -102,29 +114,51 @@ void MoJuWizard::SetWhiteBalance(int c)
 
 void MoJuWizard::RepaintView(int c)
 {
-    m_CammerWidget[c]->update();
+    // One repaint waits per view, however many ticks ask for it.
+    const int bit = 1 << c;
+    if (m_RepaintsPosted.fetch_or(bit) & bit)
+        return;
+    OnGui([this, c, bit] {
+        m_RepaintsPosted.fetch_and(~bit);
+        m_CammerWidget[c]->update();
+    });
 }
 
 void MoJuWizard::RepaintDelayLeft()
 {
-    const bool small = gShowW <= 1023;
-    const int x = static_cast<int>((small ? 270 : 520) * m_CellRatioX);
-    const int y = static_cast<int>(5 * m_CellRatioY);
-    const int w = small ? 40 : 130, h = small ? 18 : 36;
-    for (int c = 0; c < numCamera; ++c)
-        m_CammerWidget[c]->update(x, y, w, h);
+    OnGui([this] {
+        const bool small = gShowW <= 1023;
+        const int x = static_cast<int>((small ? 270 : 520) * m_CellRatioX);
+        const int y = static_cast<int>(5 * m_CellRatioY);
+        const int w = small ? 40 : 130, h = small ? 18 : 36;
+        for (int c = 0; c < numCamera; ++c)
+            m_CammerWidget[c]->update(x, y, w, h);
+    });
+}
+
+void MoJuWizard::RepaintWindow()
+{
+    OnGui([this] { update(); });
 }
 
 void MoJuWizard::RepaintStatus()
 {
-    if (m_IOStatusWidget)
-        m_IOStatusWidget->update();
+    constexpr int bit = 1 << 8;
+    if (m_RepaintsPosted.fetch_or(bit) & bit)
+        return;
+    OnGui([this] {
+        m_RepaintsPosted.fetch_and(~bit);
+        if (m_IOStatusWidget)
+            m_IOStatusWidget->update();
+    });
 }
 
 void MoJuWizard::BlinkView(int c)
 {
-    if (m_CammerWidget[c]->m_BlinkTimer)
-        m_CammerWidget[c]->m_BlinkTimer->start(1000);
+    OnGui([this, c] {
+        if (m_CammerWidget[c]->m_BlinkTimer)
+            m_CammerWidget[c]->m_BlinkTimer->start(1000);
+    });
 }
 
 void MoJuWizard::SaveFailImage(int c, int detect, int ok)
@@ -155,68 +189,111 @@ void MoJuWizard::SaveOriginalFrame(int c, int slot, int index)
 
 bool MoJuWizard::BoxOpen() const
 {
-    // A box of a release action or commit runs its own event loop.
-    return m_ModalDepth > 0 || QApplication::activeModalWidget();
+    // A box of a release action or commit runs its own event loop. The
+    // window list is the GUI thread's to read.
+    if (m_ModalDepth > 0 || ModalBox::Running() > 0)
+        return true;
+    return QThread::currentThread() == thread() && QApplication::activeModalWidget();
+}
+
+void MoJuWizard::CheckCamera(int c)
+{
+    OnGui([c] { CameraCheck(c); });
+}
+
+void MoJuWizard::RestartCameras()
+{
+    OnGui([] { CameraRestart(); });
 }
 
 void MoJuWizard::RunSideBarReCheck()
 {
-    if (m_DrawROIWidget)
-        m_DrawROIWidget->m_ReCheckButton->click();
+    OnGui([this] {
+        // Asked on the alarm page: the page may have gone by the time it runs.
+        if (m_DrawROIWidget && m_PageState == PageState::AlarmStop)
+            m_DrawROIWidget->m_ReCheckButton->click();
+    });
 }
 
 void MoJuWizard::ShowAlarmPage()
 {
-    m_CurCammer = numCamera;
-    ChangeCammer();
-    // The alarm page must be what the operator sees: nothing stays over it.
-    HideHelp();
-    HideSystemPara();
-    if (m_IndexButton)
-        m_IndexButton->hide();
-    if (m_DrawROIWidget)
-        m_DrawROIWidget->ResetAfterCommit();
+    OnGui([this] {
+        if (m_PageState != PageState::AlarmStop)
+            return;
+        m_CurCammer = numCamera;
+        ChangeCammer();
+        // The alarm page must be what the operator sees: nothing stays over it.
+        HideHelp();
+        HideSystemPara();
+        if (m_IndexButton)
+            m_IndexButton->hide();
+        if (m_DrawROIWidget)
+            m_DrawROIWidget->ResetAfterCommit();
+    });
 }
 
 bool MoJuWizard::LeaveAlarmPage()
 {
     if (!m_DrawROIWidget)
         return false;
-    m_DrawROIWidget->Restart();
+    m_PageState = PageState::Live;
+    OnGui([this] {
+        if (m_PageState != PageState::AlarmStop)
+            m_DrawROIWidget->Restart();
+    });
     return true;
+}
+
+void MoJuWizard::OfferAreaAdjust()
+{
+    OnGui([this] {
+        CheckArea(false);
+        if (m_PageState != PageState::AreaAdjust)
+            m_Cycle->AreaAdjustRefused();
+    });
 }
 
 void MoJuWizard::DeleteTemplates()
 {
-    if (m_DrawROIWidget)
-        m_DrawROIWidget->SlotTempDeleteAll();
+    OnGui([this] {
+        if (m_DrawROIWidget)
+            m_DrawROIWidget->SlotTempDeleteAll();
+    });
 }
 
 void MoJuWizard::ShowNotice(const QString& text)
 {
-    if (!gpWarnBox)
-        return;
-    gpWarnBox->setText(text);
-    gpWarnBox->show();
+    OnGui([text] {
+        if (!gpWarnBox)
+            return;
+        gpWarnBox->setText(text);
+        gpWarnBox->show();
+    });
 }
 
 void MoJuWizard::HideNotice()
 {
-    if (gpWarnBox)
-        gpWarnBox->setVisible(false);
+    OnGui([] {
+        if (gpWarnBox)
+            gpWarnBox->setVisible(false);
+    });
 }
 
 void MoJuWizard::DetectStateChanged()
 {
-    if (m_IndexButton)
-        m_IndexButton->m_StartStopButton->setText(Lan(m_DetectState == DetectState::Stopped ? 136 : 127));
+    OnGui([this] {
+        if (m_IndexButton)
+            m_IndexButton->m_StartStopButton->setText(Lan(m_DetectState == DetectState::Stopped ? 136 : 127));
+    });
 }
 
 void MoJuWizard::WakeScreen()
 {
-    if (!m_LCDOff)
-        return;
-    LCDOnOff(1);
-    if (gpWPara->m_ScreenSaveTime > 0)
-        m_LCDTimer->start(gpWPara->m_ScreenSaveTime * 1000);
+    OnGui([this] {
+        if (!m_LCDOff)
+            return;
+        LCDOnOff(1);
+        if (gpWPara->m_ScreenSaveTime > 0)
+            m_LCDTimer->start(gpWPara->m_ScreenSaveTime * 1000);
+    });
 }

@@ -7,6 +7,7 @@
 #include "testenv.h"
 
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/cammerrecongnize.h"
@@ -49,12 +50,23 @@ inline QImage Picture(bool foreign, double shiftX = 0)
     return RenderMouldPicture(kW, kH, o);
 }
 
+// The test's body holds the cycle lock, as the GUI thread does while it
+// handles an event: the cycle's thread runs while the test waits.
 // Pumps the event loop until `done` holds or `ms` pass.
 inline bool WaitFor(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (!done()) {
+    CycleUnlocker waiting;
+    // Under the lock the cycle is between two pieces of work: what the last
+    // one handed to the screens is posted and shown here.
+    auto holds = [&] {
+        CycleLocker lock;
+        const bool held = done();
+        QCoreApplication::processEvents();
+        return held;
+    };
+    while (!holds()) {
         if (t.elapsed() > ms)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -191,6 +203,7 @@ class CycleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        CycleLock::Lock();
         TestEnv::freshInstall();
         gLan = 1;
         gisLost = 0;
@@ -215,6 +228,7 @@ protected:
         qunsetenv("MOULD_SERIAL_PORT");
         gisLost = 0;
         gSource = ImageSource::None;
+        CycleLock::ReleaseAll();
     }
 
     void Camera(int k, bool foreign, double shiftX = 0)

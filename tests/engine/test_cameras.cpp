@@ -4,6 +4,7 @@
 #include "testenv.h"
 
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/cameraglobals.h"
@@ -218,6 +219,9 @@ protected:
 
     void SetUp() override
     {
+        // The test's body holds the cycle lock, as the GUI thread does while
+        // it handles an event: frames wait for the test, not for the cycle.
+        CycleLock::Lock();
         TestEnv::freshInstall();
         gRoot = QDir::currentPath() + QStringLiteral("/simcams");
         QDir().mkpath(gRoot);
@@ -237,6 +241,7 @@ protected:
         ModalHook::set({});
         qunsetenv("MOULD_CAMERAS");
         gisLost = 0;
+        CycleLock::ReleaseAll();
     }
 
     void Family(const char* family)

@@ -231,3 +231,30 @@ TEST_F(CycleTest, AShiftedFramePassesWithPositionCorrectionAndFailsWithout)
     }
     w->StartDetect();
 }
+
+TEST_F(CycleTest, TheCycleDecidesAndReleasesWhileTheScreenIsBusy)
+{
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    Mode(SystemFunction::Standard, false);
+    gPicNumOK = 0;
+    ASSERT_TRUE(m_Board.WaitBit(OutputIndex::ClampInterlock, 0, 3000));
+    const unsigned before = gAllNum[0];
+    const double t0 = m_Board.Outputs().back().t;
+    std::vector<OutFrame> seen;
+    {
+        // The GUI thread is held up elsewhere (a long paint, a disk write)
+        // and handles no event: the machine cycle goes on without it.
+        CycleUnlocker busy;
+        m_Board.In(1, 1);
+        QThread::msleep(2500);
+        seen = m_Board.Outputs();
+    }
+    const double start = FirstAt(seen, t0, OutputIndex::ClampInterlock, 1);
+    ASSERT_GT(start, 0) << "the cycle start holds the clamp";
+    const double released = FirstAt(seen, start, OutputIndex::ClampInterlock, 0);
+    EXPECT_GT(released, start) << "the OK decision releases the clamp before the screen is back";
+    EXPECT_EQ(gAllNum[0], before + 1) << "evaluated once";
+    EXPECT_FALSE(Bit(seen.back().word, OutputIndex::Alarm));
+    m_Board.In(1, 0);
+}

@@ -209,6 +209,9 @@ QStringList programLog()
 
 void resetGlobals()
 {
+    // The cycle's thread works on everything freed below.
+    if (gpWin)
+        gpWin->m_Cycle->StopThread();
     // The archiver reads the slots freed below.
     if (gpSaveFialImageThread) {
         gpSaveFialImageThread->requestInterruption();
