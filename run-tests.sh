@@ -27,9 +27,10 @@ ctest --test-dir build-asan -j"$jobs" --output-on-failure
 # The tests that run threads of the program: the engine's (capture, machine
 # I/O poll, evaluation, archiver, alarm sound) and the detection cycle through
 # the board simulator and the simulated cameras. Only their programs and the
-# simulators they start are built. The cycle's and the capture's tests wait
-# for the cycle on its own thread and the capture's frame slot (their races
-# are in the code being replaced): tsan_later leaves them out until then.
+# simulators they start are built. tsan_later leaves out the tests whose
+# races are in the code being rewritten (the cycle on a thread of its own,
+# the capture's frame slot, the archiver writing after the release) until
+# that lands.
 echo "== build with ThreadSanitizer"
 tsan_tests='^engine_|^network_test_cycle_reports$'
 tsan_later='^engine_test_cycle|^engine_test_cameras$|^network_test_cycle_reports$'

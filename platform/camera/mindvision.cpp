@@ -34,7 +34,7 @@ struct Device {
     SimCam::Range gainRange, sharpRange, contrastRange, gammaRange;
     MindResolution resolution{};
     std::vector<unsigned char> raw;
-    bool rawOut = false;
+    bool rawOut = false;   // raw handed out and not yet released, under lock
 };
 
 std::mutex gLock;
@@ -480,11 +480,14 @@ int CameraGetImageBuffer(CameraHandle handle, MindFrameHead* head, unsigned char
     MIND_DEVICE(handle);
     if (!head || !raw)
         return CAMERA_STATUS_FAILED;
+    // The buffer is asked for and handed out under one lock: a second thread
+    // asking while it is out waits for its release, never refills it.
+    std::unique_lock<std::mutex> lock(d->lock);
     if (!d->playing || d->rawOut) {
+        lock.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 20u)));
         return CAMERA_STATUS_TIME_OUT;
     }
-    std::lock_guard<std::mutex> lock(d->lock);
     int w = 0, h = 0;
     std::vector<std::uint8_t> frame;
     if (!d->cam.nextFrame(frame, w, h, static_cast<int>(timeoutMs)))
@@ -511,6 +514,7 @@ int CameraImageProcess(CameraHandle handle, unsigned char* raw, unsigned char* o
 int CameraReleaseImageBuffer(CameraHandle handle, unsigned char* raw)
 {
     MIND_DEVICE(handle);
+    std::lock_guard<std::mutex> lock(d->lock);
     if (raw != d->raw.data())
         return CAMERA_STATUS_FAILED;
     d->rawOut = false;
