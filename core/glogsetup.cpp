@@ -1,5 +1,6 @@
 #include "core/glogsetup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,11 +11,66 @@
 #include <glog/logging.h>
 
 #include <algorithm>
-#include <string>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Where the crash dump goes, found before any failure: the writer below runs
+// inside a signal handler, where only plain system calls are safe.
+char gDumpPath[4096] = {};
+
+void WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// This process's informational file in `dir`, through glog's link to it
+// where there is one (the link follows glog to the next file when one fills).
+QString DumpFile(const QString& dir)
+{
+    const QRegularExpression mine(QStringLiteral("\\.log\\.INFO\\.\\d{8}-\\d{6}\\.%1(log)?$")
+                                      .arg(QCoreApplication::applicationPid()));
+    QString file;
+    QDateTime newest;
+    const QFileInfoList all = QDir(dir).entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QFileInfo& fi : all)
+        if (!fi.isSymLink() && mine.match(fi.fileName()).hasMatch() && (file.isEmpty() || fi.lastModified() > newest)) {
+            file = fi.absoluteFilePath();
+            newest = fi.lastModified();
+        }
+    if (file.isEmpty())
+        return file;
+    for (const QFileInfo& fi : all)
+        if (fi.isSymLink() && fi.fileName().endsWith(QLatin1String(".INFO")) &&
+            QFileInfo(fi.symLinkTarget()).absoluteFilePath() == file)
+            return fi.absoluteFilePath();
+    return file;
+}
+
+}  // namespace
 
 void SignalHandle(const char* data, size_t size)
 {
-    LOG(INFO) << std::string(data, size);
+    // No allocation and no lock here: the signal may have landed inside
+    // malloc or inside glog itself. errno is the interrupted code's.
+    const int saved = errno;
+    int fd = gDumpPath[0] ? open(gDumpPath, O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+    WriteAll(fd >= 0 ? fd : STDERR_FILENO, data, size);
+    if (fd >= 0)
+        close(fd);
+    errno = saved;
 }
 
 GLog::GLog(const char* dir, char** argv, QObject* parent)
@@ -34,6 +90,12 @@ GLog::GLog(const char* dir, char** argv, QObject* parent)
     google::InstallFailureWriter(&SignalHandle);
 
     const QString folder = QString::fromLocal8Bit(dir);
+    // glog makes its informational file with the first line; the crash dump
+    // goes into that file.
+    LOG(INFO) << "program log in " << dir;
+    const QByteArray dump = DumpFile(folder).toLocal8Bit();
+    if (!dump.isEmpty() && static_cast<size_t>(dump.size()) < sizeof gDumpPath)
+        std::memcpy(gDumpPath, dump.constData(), static_cast<size_t>(dump.size()) + 1);
     Prune(folder, kKeepDays, kKeepBytes, QDateTime::currentDateTime());
     if (parent) {
         auto* timer = new QTimer(parent);

@@ -29,5 +29,7 @@ public:
     static int Prune(const QString& dir, int keepDays, qint64 keepBytes, const QDateTime& now);
 };
 
-// glog's failure writer: the crash dump goes into the log as informational lines.
+// glog's failure writer: the crash dump goes into this process's informational
+// log file as it stands (stderr before there is one). Safe in a signal
+// handler: write(2) only, no allocation, no lock.
 void SignalHandle(const char* data, size_t size);

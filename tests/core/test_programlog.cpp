@@ -9,11 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <thread>
 
 #include <glog/logging.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +46,19 @@ void Put(const QString& dir, const QString& name, int bytes, int daysAgo)
 QStringList Left(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+// Blocks above the per-thread caches and below the mapping threshold: each
+// call takes the arena's lock.
+[[noreturn]] void Allocate()
+{
+    char* volatile kept[8] = {};
+    for (unsigned i = 0;; ++i) {
+        std::free(kept[i % 8]);
+        char* p = static_cast<char*>(std::malloc(2000 + (i * 7919u) % 60000));
+        p[0] = static_cast<char>(i);
+        kept[i % 8] = p;
+    }
 }
 
 class ProgramLog : public ::testing::Test
@@ -128,6 +148,43 @@ TEST_F(ProgramLog, TheSetUpPrunesTheFolderAndLoggingGoesOn)
     EXPECT_TRUE(TestEnv::programLog().join(QLatin1Char('\n')).contains(QStringLiteral("after the pruning")));
     for (const QString& f : {Name("INFO", kNow.addDays(-1), 13), Name("INFO", kNow.addDays(-1).addSecs(10), 14)})
         QFile::remove(logDir + QLatin1Char('/') + f);
+}
+
+TEST_F(ProgramLog, TerminationWhileAllocatingEndsTheProgramAndIsLogged)
+{
+    LOG(INFO) << "the informational file and its link exist from here";
+    std::mt19937 rng(27);
+    int hung = 0;
+    for (int trial = 0; trial < 40 && hung < 3; ++trial) {
+        SCOPED_TRACE(trial);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A second thread: a process of one thread takes no arena lock.
+            std::thread other(Allocate);
+            Allocate();
+        }
+        usleep(20000 + rng() % 30000);
+        ASSERT_EQ(kill(child, SIGTERM), 0);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 300 && ended == 0; ++i) {
+            ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0)
+                usleep(10000);
+        }
+        if (ended != child) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ++hung;
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        // glog's dump: "*** SIGTERM (@0x...) received by PID <pid> (TID ...".
+        EXPECT_TRUE(TestEnv::programLog().join(QLatin1Char('\n')).contains(
+            QRegularExpression(QStringLiteral("\\*\\*\\* SIGTERM \\(@0x[0-9a-f]+\\) received by PID %1 ").arg(child))));
+    }
+    EXPECT_EQ(hung, 0) << "children still running 3 s after SIGTERM";
 }
 
 }  // namespace
