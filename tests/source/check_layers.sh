@@ -11,14 +11,14 @@ declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 
 # "- `file`..." lines between the README's markers.
-declare -A allowed
+declare -A allowed=()
 while IFS= read -r f; do
     allowed[$f]=1
 done < <(sed -n '/^<!-- layer exceptions -->/,/^<!-- end of layer exceptions -->/p' README.md \
          | sed -n 's/^- `\([^`]*\)`.*/\1/p')
 
 status=0
-declare -A reaching
+declare -A reaching=()
 while IFS= read -r hit; do
     file=${hit%%:*}
     rest=${hit#*:}

@@ -40,4 +40,14 @@ sed -i 's|^- `engine/gone.cpp`|- `engine/up.cpp`|' "$tree/README.md"
 rm "$tree/platform/sys.h"
 out=$(bash "$check" "$tree" 2>&1); rc=$?
 [ $rc -eq 0 ] || fail "a listed file was refused"
+
+# An empty list: nothing may reach up, and the check still runs.
+rm "$tree/engine/up.cpp" "$tree/network/listed.cpp"
+sed -i '/^- `/d' "$tree/README.md"
+out=$(bash "$check" "$tree" 2>&1); rc=$?
+[ $rc -eq 0 ] || fail "a tree within the order was refused with an empty list"
+printf '#include "kit/box.h"\n' >"$tree/engine/up.cpp"
+out=$(bash "$check" "$tree" 2>&1); rc=$?
+[ $rc -ne 0 ] || fail "an upward include passed with an empty list"
+grep -qF 'engine/up.cpp:1: #include "kit/box.h"' <<<"$out" || fail "the upward include is not named with an empty list"
 echo "the layer check names upward includes and accepts only listed files"
