@@ -2,12 +2,13 @@
 // ("count.txt"), kept by the main window and written by the archive's writer:
 // a caller, the detection cycle above all, never waits for the disk.
 
+#include "screens/mojuwizard.h"
+
 #include "core/archivewriter.h"
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
 #include "core/netreport.h"
 #include "core/wizardpara.h"
-#include "screens/mojuwizard.h"
 
 #include <QDate>
 #include <QCoreApplication>
