@@ -15,11 +15,14 @@ extern MindResolution gImageResolution;       // preset of a cropped 2592-wide s
 // the one named by MOULD_V4L2_DEVICE (empty when unset: nothing opens).
 QString V4l2DevicePath();
 
-// Reports the loss of camera `camera` (0-based) and closes every camera.
+// The window's camera recovery (engine/camerarecovery.h); each does nothing
+// without one. CameraCheck reports the loss of camera `camera` (0-based) and
+// closes every camera; CameraRestart tries to bring the cameras opened at
+// start back (every 3 s while lost); CameraSetSpeed applies the capture speed
+// to every camera.
 void CameraCheck(int camera);
-
-// Tries to bring the cameras opened at start back (every 3 s while lost).
 void CameraRestart();
+void CameraSetSpeed();
 
 // Restarts every network interface but the loopback one, as the MindVision
 // recovery does: names from "/proc/net/dev", commands through SysAction.

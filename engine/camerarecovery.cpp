@@ -1,16 +1,16 @@
 // Loss of a camera, its recovery and the serial re-check after a MindVision
-// restart. These act on the main window's views.
+// restart, on the slots' camera sources.
 
-#include "engine/cameraglobals.h"
-#include "engine/engineglobals.h"
+#include "engine/camerarecovery.h"
 
 #include "core/coreglobals.h"
 #include "core/lanstr.h"
-#include "kit/kitglobals.h"
-#include "kit/warnbox.h"
+#include "engine/cameraglobals.h"
+#include "engine/cammerdata.h"
+#include "engine/camerasource.h"
+#include "engine/detectioncycle.h"
+#include "engine/engineglobals.h"
 #include "platform/sysaction.h"
-#include "screens/cammerwidget.h"
-#include "screens/mojuwizard.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -21,19 +21,43 @@
 
 namespace {
 
-// The views whose camera opened at start: the ones that are watched and reopened.
-QVector<CammerWidget*> StartViews()
-{
-    QVector<CammerWidget*> views;
-    if (!gpWin)
-        return views;
-    for (int i = 0; i < numCamera && i < 8; ++i)
-        if (gpWin->m_CammerWidget[i] && gpWin->m_CammerWidget[i]->m_OpenedAtStart)
-            views.push_back(gpWin->m_CammerWidget[i]);
-    return views;
-}
+CameraRecovery* gCurrent = nullptr;
 
 }  // namespace
+
+CameraRecovery::CameraRecovery(DetectionCycle& cycle)
+    : m_SerialTimer(new QTimer())
+    , m_Cycle(cycle)
+{
+    QObject::connect(m_SerialTimer, &QTimer::timeout, m_SerialTimer, [this] { CheckSerials(); });
+    gCurrent = this;
+}
+
+CameraRecovery::~CameraRecovery()
+{
+    if (gCurrent == this)
+        gCurrent = nullptr;
+    delete m_SerialTimer;
+}
+
+CameraRecovery* CameraRecovery::Current() { return gCurrent; }
+
+void CameraRecovery::SetSlots(CammerData* const data[8], CameraSource* const sources[8])
+{
+    for (int i = 0; i < 8; ++i) {
+        m_Data[i] = data[i];
+        m_Sources[i] = sources[i];
+    }
+}
+
+int CameraRecovery::StartSources(CameraSource* out[8]) const
+{
+    int n = 0;
+    for (int i = 0; i < numCamera && i < 8; ++i)
+        if (m_Sources[i] && m_Sources[i]->m_OpenedAtStart)
+            out[n++] = m_Sources[i];
+    return n;
+}
 
 void RestartNetworkInterfaces()
 {
@@ -55,37 +79,33 @@ void RestartNetworkInterfaces()
     }
 }
 
-void CameraCheck(int camera)
+void CameraRecovery::Check(int camera)
 {
-    if (gisLost || gCameraID < CameraKind::Reserved || gCameraID > CameraKind::Mvs || !gpWin)
+    if (gisLost || gCameraID < CameraKind::Reserved || gCameraID > CameraKind::Mvs)
         return;
+    CycleHost* host = m_Cycle.Host();
     gisLost = 1;
     gLost += 1;
-    gpWin->InsertRecord(Lan(332).arg(gLost).arg(camera + 1));
-    if (gpWin->m_DetectState != DetectState::Stopped && gpControlIO) {
+    host->InsertRecord(Lan(332).arg(gLost).arg(camera + 1));
+    if (m_Cycle.m_DetectState != DetectState::Stopped && gpControlIO) {
         gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 1);
         gpControlIO->IOFlashOut();
     }
     for (int i = 0; i < numCamera && i < 8; ++i) {
-        CammerWidget* v = gpWin->m_CammerWidget[i];
-        if (!v)
+        if (!m_Data[i] || !m_Sources[i])
             continue;
-        if (v->IsComplete())
-            v->m_CameraOk = false;
-        v->CameraStop();
-        v->CameraClose();
+        if (m_Data[i]->IsComplete())
+            m_Data[i]->m_CameraOk = false;
+        m_Sources[i]->Stop();
+        m_Sources[i]->Close();
     }
-    if (gpWarnBox) {
-        gpWarnBox->setText(Lan(39));
-        gpWarnBox->show();
-    }
+    host->ShowNotice(Lan(39));
 }
 
-void CameraRestart()
+void CameraRecovery::Restart()
 {
-    if (!gpWin)
-        return;
-    const QVector<CammerWidget*> views = StartViews();
+    CameraSource* sources[8] = {};
+    const int n = StartSources(sources);
     int count = -1;
     switch (gCameraID) {
     case CameraKind::UEye:
@@ -103,55 +123,87 @@ void CameraRestart()
     default:
         return;
     }
-    if (count != views.size())
+    if (count != n)
         return;
 
+    CycleHost* host = m_Cycle.Host();
     gisLost = 0;
-    if (gpWarnBox)
-        gpWarnBox->hide();
-    for (CammerWidget* v : views) {
-        v->CameraOpen();
-        v->CameraStart();
+    host->HideNotice();
+    // The settings screen's working copy while it is shown, as a view opens its camera.
+    const WizardPara* settings = host->SettingsVisible() && gpWParaBak ? gpWParaBak : gpWPara;
+    for (int i = 0; i < n; ++i) {
+        sources[i]->Open(settings);
+        sources[i]->Start();
     }
-    gpWin->InsertRecord(QStringLiteral("Camera Restart"));
+    host->InsertRecord(QStringLiteral("Camera Restart"));
     if (gCameraID == CameraKind::MindVision) {
-        gpWin->m_ChecSNTimer->start(1000);
-        gpWin->m_ChecSNCount = 5;
+        m_SerialTimer->start(1000);
+        m_SerialChecks = 5;
     }
-    CammerWidget* closed = nullptr;
-    for (CammerWidget* v : views)
-        if (!v->CameraIsOpen())
-            closed = v;
+    const CameraSource* closed = nullptr;
+    for (int i = 0; i < n; ++i)
+        if (!sources[i]->IsOpen())
+            closed = sources[i];
     if (closed)
-        CameraCheck(closed->m_CamIndex);
+        Check(closed->Slot());
     else
-        CameraSetSpeed();
+        SetSpeed();
 }
 
-void MoJuWizard::ChecSN()
+void CameraRecovery::CheckSerials()
 {
-    m_ChecSNCount -= 1;
-    if (m_ChecSNCount <= 0)
-        m_ChecSNTimer->stop();
+    m_SerialChecks -= 1;
+    if (m_SerialChecks <= 0)
+        m_SerialTimer->stop();
     if (gCameraID != CameraKind::MindVision)
         return;
+    CameraSource* sources[8] = {};
+    const int n = StartSources(sources);
     int lost = -1;
-    for (CammerWidget* v : StartViews()) {
-        const int i = v->m_CamIndex;
+    for (int k = 0; k < n; ++k) {
+        const CameraSource* s = sources[k];
+        const int i = s->Slot();
         if (std::strlen(gSerialNB[i]) <= 8)
             continue;
         unsigned char sn[32] = {};
-        const int status = v->CameraIsOpen() ? CameraReadSN(v->m_MindCam, sn, 0) : CAMERA_STATUS_NO_DEVICE;
+        const int status = s->IsOpen() ? CameraReadSN(s->m_MindCam, sn, 0) : CAMERA_STATUS_NO_DEVICE;
         const QString read = QString::fromLatin1(reinterpret_cast<const char*>(sn),
                                                  static_cast<int>(strnlen(reinterpret_cast<const char*>(sn), sizeof sn)));
         const QString stored = QString::fromLatin1(gSerialNB[i]);
         if (status != CAMERA_STATUS_SUCCESS || read != stored) {
-            InsertRecord(QStringLiteral("Mind = %1, Exchange %2 - %3").arg(status).arg(stored, read));
+            m_Cycle.Host()->InsertRecord(QStringLiteral("Mind = %1, Exchange %2 - %3").arg(status).arg(stored, read));
             lost = i;
         }
     }
     if (lost >= 0) {
-        m_ChecSNTimer->stop();
-        CameraCheck(lost);
+        m_SerialTimer->stop();
+        Check(lost);
     }
+}
+
+void CameraRecovery::SetSpeed()
+{
+    if (!gpWPara)
+        return;
+    for (int i = 0; i < numCamera && i < 8; ++i)
+        if (m_Sources[i])
+            m_Sources[i]->SetSpeed();
+}
+
+void CameraCheck(int camera)
+{
+    if (CameraRecovery* r = CameraRecovery::Current())
+        r->Check(camera);
+}
+
+void CameraRestart()
+{
+    if (CameraRecovery* r = CameraRecovery::Current())
+        r->Restart();
+}
+
+void CameraSetSpeed()
+{
+    if (CameraRecovery* r = CameraRecovery::Current())
+        r->SetSpeed();
 }

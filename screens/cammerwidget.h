@@ -4,6 +4,7 @@
 // templates, results), plus what the screen adds: the alarm blink and the
 // region editing.
 
+#include "engine/cameraglobals.h"   // CameraSetSpeed, for the views' callers
 #include "engine/cammerdata.h"
 #include "engine/camerasource.h"
 #include "screens/viewpreparer.h"
@@ -232,8 +233,6 @@ QString RoiLabel(const CammerSingleton* set, int d, int r, int value);
 // cut where a side would get shorter than a drawn rectangle's least.
 QPoint LimitRectResize(const QRect& rect, int index, const QPoint& from, const QPoint& to);
 
-// Applies the capture speed to every open camera.
-void CameraSetSpeed();
 // The record a view's camera settings come from: the settings screen's working
 // copy while it is shown, else the record in force.
 const WizardPara* CameraSettingsRecord();

@@ -22,12 +22,3 @@ void CammerWidget::SetGamma() { m_Source->SetGamma(CameraSettingsRecord()); }
 void CammerWidget::SetWB() { m_Source->SetWB(); }
 void CammerWidget::CameraChangeTrig(bool) { m_Source->ChangeTrig(); }
 void CammerWidget::RestoreDefaultSettings() { m_Source->RestoreDefaultSettings(); }
-
-void CameraSetSpeed()
-{
-    if (!gpWin || !gpWPara)
-        return;
-    for (int i = 0; i < numCamera && i < 8; ++i)
-        if (CammerWidget* v = gpWin->m_CammerWidget[i])
-            v->m_Source->SetSpeed();
-}

@@ -171,6 +171,10 @@ MoJuWizard::MoJuWizard(QWidget* parent)
         for (int slot = 0; slot < 8; ++slot)
             views[slot] = m_CammerWidget[slot];
         m_Cycle->SetViews(views);
+        CameraSource* sources[8];
+        for (int slot = 0; slot < 8; ++slot)
+            sources[slot] = m_CammerWidget[slot]->m_Source.get();
+        m_Recovery->SetSlots(views, sources);
     }
 
     // 17. Camera questions.
@@ -247,8 +251,6 @@ MoJuWizard::MoJuWizard(QWidget* parent)
 
     m_DateTimer = MakeTimer(this);
     connect(m_DateTimer, &QTimer::timeout, this, &MoJuWizard::SlotCheckDate);
-    m_ChecSNTimer = MakeTimer(this);
-    connect(m_ChecSNTimer, &QTimer::timeout, this, &MoJuWizard::ChecSN);
 
     // 30. Date of the operation log.
     QFile timeFile(QStringLiteral("time.txt"));
@@ -332,6 +334,11 @@ MoJuWizard::~MoJuWizard()
 {
     // The cycle stops before what it works on goes.
     m_Cycle->StopThread();
+    {
+        CammerData* const none[8] = {};
+        CameraSource* const noSource[8] = {};
+        m_Recovery->SetSlots(none, noSource);
+    }
     // The views close their cameras while the window's state is still there.
     for (CammerWidget*& v : m_CammerWidget) {
         delete v;

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QRgb>
 
+#include "engine/camerarecovery.h"
 #include "engine/detectioncycle.h"
 #include "screens/screensglobals.h"
 
@@ -45,6 +46,8 @@ public:
 
     // The detection cycle this window shows (made first: the names below refer to it).
     const std::unique_ptr<DetectionCycle> m_Cycle = std::make_unique<DetectionCycle>(this);
+    // Camera loss and recovery on the views' cameras (after the cycle it reads).
+    const std::unique_ptr<CameraRecovery> m_Recovery = std::make_unique<CameraRecovery>(*m_Cycle);
 
     // What the recogniser reads of the cycle.
     int CurrentDetect() const override { return m_CurDetect; }
@@ -79,8 +82,8 @@ public:
     CycleTimer*& m_NotAllowThimbleTimer = m_Cycle->m_NotAllowThimbleTimer;
     QTimer* m_LogoutTimer = nullptr;
     QTimer* m_DateTimer = nullptr;
-    QTimer* m_ChecSNTimer = nullptr;
-    int m_ChecSNCount = 0;
+    QTimer*& m_ChecSNTimer = m_Recovery->m_SerialTimer;
+    int& m_ChecSNCount = m_Recovery->m_SerialChecks;
     CycleTimer*& m_FPSTimer = m_Cycle->m_FPSTimer;
     int (&m_FrameCount)[8] = m_Cycle->m_FrameCount;
     int (&m_LastFrameCount)[8] = m_Cycle->m_LastFrameCount;
@@ -164,7 +167,7 @@ public slots:
     void NetStatistics() override;
     void NetStartStop();
     // Serial re-check of the cameras after a MindVision recovery.
-    void ChecSN();
+    void ChecSN() { m_Recovery->CheckSerials(); }
 
     // Detection cycle (engine/detectioncycle*.cpp); the operator's commands
     // in screens/mojuwizard_cycle.cpp.

@@ -198,12 +198,12 @@ bool MoJuWizard::BoxOpen() const
 
 void MoJuWizard::CheckCamera(int c)
 {
-    OnGui([c] { CameraCheck(c); });
+    OnGui([this, c] { m_Recovery->Check(c); });
 }
 
 void MoJuWizard::RestartCameras()
 {
-    OnGui([] { CameraRestart(); });
+    OnGui([this] { m_Recovery->Restart(); });
 }
 
 void MoJuWizard::RunSideBarReCheck()
