@@ -121,9 +121,11 @@ public:
     void SaveReTrainImage(int detect);
     // Grey frame (or colour frame) into the RGB32 canvas m_ShowRgb.
     void FillCanvas(const unsigned char* frame);
-    // Paints the picture of m_ShowFrame with `overlays` at the view's size,
-    // handing the frame to the preparer first when anything of it changed.
-    void DrawFrame(QPainter& p, std::vector<ViewPreparer::Overlay> overlays);
+    // Hands m_ShowFrame with `overlays` to the preparer when anything of it
+    // changed (under the cycle lock: the frame is the cycle's); DrawPicture
+    // paints the last picture made at the view's size.
+    void PostFrame(std::vector<ViewPreparer::Overlay> overlays);
+    void DrawPicture(QPainter& p) const;
 
     // Region editing (cammerwidget_edit.cpp).
     void DeselectROI();
