@@ -24,6 +24,7 @@ class ComboBox;
 class CheckBox;
 class CameraThread;
 class QPainter;
+class QSqlQuery;
 class WizardPara;
 
 struct EditState { enum : int { Idle = 0, Drawing = 1, Moving = 2, Resizing = 3, Pressed = 5 }; };
@@ -114,6 +115,12 @@ public:
     void DeleteROI(int r);
     void BackMask();
     void RestorMask();
+    // Makes `change` on the region stores and stores the one in force. The
+    // stores before stay in force while the file is written with the cycle
+    // let go (a slow disk never holds its tick); the changed ones replace
+    // them under its lock once stored. False when the file did not take it:
+    // the stores are as before.
+    bool CommitRegions(QSqlQuery& query, const std::function<void()>& change);
 
     // Result images and template 0 (cammerwidget_results.cpp).
     void SaveFailImage(int detect, int ok);
