@@ -25,6 +25,7 @@ class ComboBox;
 class CheckBox;
 class CameraThread;
 class QPainter;
+class QSqlQuery;
 class WizardPara;
 
 struct EditState { enum : int { Idle = 0, Drawing = 1, Moving = 2, Resizing = 3, Pressed = 5 }; };
@@ -115,6 +116,12 @@ public:
     void DeleteROI(int r);
     void BackMask();
     void RestorMask();
+    // Makes `change` on the region stores and stores the one in force. The
+    // stores before stay in force while the file is written with the cycle
+    // let go (a slow disk never holds its tick); the changed ones replace
+    // them under its lock once stored. False when the file did not take it:
+    // the stores are as before.
+    bool CommitRegions(QSqlQuery& query, const std::function<void()>& change);
 
     // Result images and template 0 (cammerwidget_results.cpp).
     void SaveFailImage(int detect, int ok);
@@ -122,9 +129,11 @@ public:
     void SaveReTrainImage(int detect);
     // Grey frame (or colour frame) into the RGB32 canvas m_ShowRgb.
     void FillCanvas(const unsigned char* frame);
-    // Paints the picture of m_ShowFrame with `overlays` at the view's size,
-    // handing the frame to the preparer first when anything of it changed.
-    void DrawFrame(QPainter& p, std::vector<ViewPreparer::Overlay> overlays);
+    // Hands m_ShowFrame with `overlays` to the preparer when anything of it
+    // changed (under the cycle lock: the frame is the cycle's); DrawPicture
+    // paints the last picture made at the view's size.
+    void PostFrame(std::vector<ViewPreparer::Overlay> overlays);
+    void DrawPicture(QPainter& p) const;
 
     // Region editing (cammerwidget_edit.cpp).
     void DeselectROI();

@@ -3,6 +3,7 @@
 #include "screens/cammerwidget.h"
 
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/netreport.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
@@ -191,6 +192,23 @@ void CammerWidget::DeleteROI(int r)
             set.m_OutputPoint[s] = set.m_OutputPoint[s + 1];
     }
     set.m_RoiCount[g] = n - 1;
+}
+
+bool CammerWidget::CommitRegions(QSqlQuery& query, const std::function<void()>& change)
+{
+    const auto kept = KeepRegions();
+    change();
+    const auto made = KeepRegions();
+    PutBackRegions(*kept);
+    bool saved;
+    {
+        CammerSingleton stored = made->live;
+        CycleUnlocker unlocked;
+        saved = stored.SaveDatatoFile(query);
+    }
+    if (saved)
+        PutBackRegions(*made);
+    return saved;
 }
 
 void CammerWidget::BackMask()

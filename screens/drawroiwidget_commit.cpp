@@ -169,19 +169,19 @@ void DrawROIWidget::CommitChanges()
         bool position = false;
         QStringList records;
         LogChanges(c, &position, &records);
-        const auto kept = v->KeepRegions();
-        *v->m_LiveSet = *v->m_EditSet;
-        v->RestorMask();
-        if (gpWPara->m_TwoSameParam
-            && ((gpWPara->m_DetectEnable[0] && (f == SystemFunction::Standard || f == SystemFunction::AutoParts))
-                || f == SystemFunction::TwoColor || f == SystemFunction::Turntable)) {
-            v->CopyPara();
-            *v->m_EditSet = *v->m_LiveSet;
-            v->BackMask();
-        }
-        if (!v->m_LiveSet->SaveDatatoFile(m_Win->m_QueryIn)) {
+        const bool saved = v->CommitRegions(m_Win->m_QueryIn, [v, f] {
+            *v->m_LiveSet = *v->m_EditSet;
+            v->RestorMask();
+            if (gpWPara->m_TwoSameParam
+                && ((gpWPara->m_DetectEnable[0] && (f == SystemFunction::Standard || f == SystemFunction::AutoParts))
+                    || f == SystemFunction::TwoColor || f == SystemFunction::Turntable)) {
+                v->CopyPara();
+                *v->m_EditSet = *v->m_LiveSet;
+                v->BackMask();
+            }
+        });
+        if (!saved) {
             // Not stored: the regions in force stay, the edits stay in the editing copy, nothing is logged.
-            v->PutBackRegions(*kept);
             unsaved = true;
             continue;
         }

@@ -1,6 +1,7 @@
 #include "screens/iostatus.h"
 
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/geometry.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
@@ -13,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+
+#include <vector>
 
 namespace {
 
@@ -125,15 +128,24 @@ void IOStatusWidget::paintEvent(QPaintEvent*)
         return;
     const BarSize z = Size();
     const QVector<Lamp> lamps = Lamps();
+    // The I/O words and the cycle time are the cycle's: read under its lock,
+    // drawn after it.
+    std::vector<bool> on(static_cast<size_t>(lamps.size()));
+    int cycleTime = 0;
+    {
+        CycleLocker lock;
+        for (int i = 0; i < lamps.size(); ++i)
+            on[static_cast<size_t>(i)] = gpControlIO && gpControlIO->IOState(lamps[i].output ? 1 : 0, lamps[i].index);
+        cycleTime = gpWin ? gpWin->m_CycleTime : 0;
+    }
     QPainter painter(this);
     // 1.
     painter.setFont(KitFont(QStringLiteral("wqy-microhei"), z.nameFont));
     // 2, 3. Lamps: the picture of the signal's state.
-    for (const Lamp& l : lamps) {
-        const int state = gpControlIO ? gpControlIO->IOState(l.output ? 1 : 0, l.index) : 0;
-        const QPixmap* pic = gpPixmapOUT[state ? 1 : 0];
+    for (int i = 0; i < lamps.size(); ++i) {
+        const QPixmap* pic = gpPixmapOUT[on[static_cast<size_t>(i)] ? 1 : 0];
         if (pic && !pic->isNull())
-            painter.drawPixmap(l.rect, *pic);
+            painter.drawPixmap(lamps[i].rect, *pic);
     }
     // 4. Names centred under their lamps' rows.
     painter.setPen(QColor(0, 255, 255));
@@ -152,6 +164,5 @@ void IOStatusWidget::paintEvent(QPaintEvent*)
     // 7.
     painter.setPen(Qt::green);
     painter.drawText(x, z.baseline,
-                     CycleText(gpWin ? gpWin->m_CycleTime : 0,
-                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"))));
+                     CycleText(cycleTime, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"))));
 }

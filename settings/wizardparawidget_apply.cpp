@@ -148,13 +148,9 @@ void WizardParaWidget::ApplyFollowUps(const SettingsChanges& c)
             eachView([w, &unsaved](CammerWidget* v) {
                 if (!v->m_LiveSet)
                     return;
-                const auto kept = v->KeepRegions();
-                v->CopyPara();
                 // Not stored: the regions in force stay as the file holds them.
-                if (!v->m_LiveSet->SaveDatatoFile(w->m_QueryIn)) {
-                    v->PutBackRegions(*kept);
+                if (!v->CommitRegions(w->m_QueryIn, [v] { v->CopyPara(); }))
                     unsaved = true;
-                }
             });
         if (unsaved)
             Warn(553);

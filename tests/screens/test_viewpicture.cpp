@@ -1,12 +1,14 @@
 // A camera view paints a picture made off the GUI thread at its own size:
 // the picture matches the frame the view holds (real image files, a real
 // view on the offscreen platform), follows a changed frame, carries the
-// pixel overlays, and fills the network share's full-size canvas.
+// pixel overlays, fills the network share's full-size canvas, and never
+// shows a result the cycle is half-way through writing.
 
 #include "testenv.h"
 #include "viewgrab.h"
 
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
 #include "kit/modalhook.h"
@@ -15,12 +17,15 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -78,6 +83,22 @@ protected:
         return worst;
     }
 
+    // A Defect region of detection kDetect round image (100, 100)-(180, 160),
+    // in both stores.
+    static constexpr int kDetect = 1;
+    void DefectRegion()
+    {
+        CammerSingleton* s = v->m_LiveSet;
+        const int d = kDetect;
+        s->m_RoiCount[d] = 1;
+        s->m_Algorithm[d][0] = RoiAlgorithm::Defect;
+        s->m_Shape[d][0] = RoiShape::Rect;
+        s->m_Rect[d][0] = ClustomRect(qRound(100 * gShowAW), qRound(100 * gShowAH), qRound(179 * gShowAW), qRound(159 * gShowAH));
+        s->m_Rect[d][0].setImageRect(ScreenShapeArea());
+        *v->m_EditSet = *s;
+        v->RestorMask();
+    }
+
     MoJuWizard* w = nullptr;
     CammerWidget* v = nullptr;
 };
@@ -118,17 +139,8 @@ TEST_F(ViewPicture, OverlaysOnThePictureAndTheFullSizeShareCanvas)
 {
     const QString b = Picture(QStringLiteral("ramp-down"), false);
     ASSERT_TRUE(LoadFrameImage(b, v->m_ShowFrame, false));
-    // A Defect region of detection 1 round image (100, 100)-(180, 160) with
-    // defect pixels at (120..129, 120..129).
-    CammerSingleton* s = v->m_LiveSet;
-    const int d = 1;
-    s->m_RoiCount[d] = 1;
-    s->m_Algorithm[d][0] = RoiAlgorithm::Defect;
-    s->m_Shape[d][0] = RoiShape::Rect;
-    s->m_Rect[d][0] = ClustomRect(qRound(100 * gShowAW), qRound(100 * gShowAH), qRound(179 * gShowAW), qRound(159 * gShowAH));
-    s->m_Rect[d][0].setImageRect(ScreenShapeArea());
-    *v->m_EditSet = *s;
-    v->RestorMask();
+    const int d = kDetect;
+    DefectRegion();
     std::memset(v->m_DefectMap, 0, size_t(gImageLen));
     for (int y = 120; y < 130; ++y)
         std::memset(v->m_DefectMap + y * gImageW + 120, 255, 10);
@@ -170,6 +182,68 @@ TEST_F(ViewPicture, OverlaysOnThePictureAndTheFullSizeShareCanvas)
     ASSERT_TRUE(v->WaitPrepared(5000));
     EXPECT_EQ(canvasAt(700, gImageH - 50), file.pixel(700, gImageH - 50) | 0xFF000000u);
     EXPECT_EQ(canvasAt(125, 125), 0xFFFF0000u);
+}
+
+TEST_F(ViewPicture, APaintWaitsForAResultBeingWrittenAndShowsItWhole)
+{
+    const QString b = Picture(QStringLiteral("ramp-down"), false);
+    ASSERT_TRUE(LoadFrameImage(b, v->m_ShowFrame, false));
+    const int d = kDetect;
+    DefectRegion();
+    v->m_AlarmShow = AlarmShow::Defects;
+    v->resize(960, 540);
+    {
+        CycleLocker lock;
+        w->m_CurDetect = d;
+        w->m_PageState = PageState::AlarmStop;
+    }
+    // An evaluation's result as the cycle writes it, in two halves: the
+    // decision, then what it found (value, rectangles, defect pixels, brightness).
+    auto decision = [&](bool ng) {
+        v->m_CameraOk = !ng;
+        v->m_RoiOk[d][0] = !ng;
+    };
+    auto found = [&](bool ng) {
+        v->m_RoiValue[d][0] = ng ? 57 : 0;
+        v->m_DefectRects[d][0][0][0] = ng ? 1 : 0;
+        const int rect[4] = {120, 120, 130, 130};
+        std::memcpy(v->m_DefectRects[d][0][1], rect, sizeof rect);
+        std::memset(v->m_DefectMap, 0, size_t(gImageLen));
+        if (ng)
+            for (int y = 120; y < 130; ++y)
+                std::memset(v->m_DefectMap + y * gImageW + 120, 255, 10);
+        v->m_Brightness = ng ? 77 : 12;
+    };
+    auto write = [&](bool ng) {
+        CycleLocker lock;
+        decision(ng);
+        found(ng);
+    };
+    write(true);
+    const QImage whole = ViewGrab(v).convertToFormat(QImage::Format_RGB32);
+    write(false);
+    const QImage before = ViewGrab(v).convertToFormat(QImage::Format_RGB32);
+    ASSERT_NE(whole, before) << "the NG result shows";
+
+    // The cycle's thread is between the halves while the screen paints.
+    std::atomic<bool> halfway{false};
+    std::thread cycle([&] {
+        CycleLocker lock;
+        decision(true);
+        halfway = true;
+        QThread::msleep(400);
+        found(true);
+    });
+    while (!halfway)
+        QThread::msleep(1);
+    // Painted the way a repaint paints, with no other event on the way; the
+    // second paint shows the picture the first one handed over.
+    QImage shown(v->size(), QImage::Format_RGB32);
+    v->render(&shown);
+    ASSERT_TRUE(v->WaitPrepared(5000));
+    v->render(&shown);
+    cycle.join();
+    EXPECT_TRUE(shown == whole) << "a paint shows the result whole, never half of it";
 }
 
 }  // namespace
