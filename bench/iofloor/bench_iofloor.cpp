@@ -22,6 +22,7 @@
 
 #include "bench/common/benchscreen.h"
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/engineglobals.h"
@@ -49,8 +50,12 @@
 
 namespace {
 
+// Runs the GUI thread's events until done, with the cycle lock given up: a
+// measurement that runs inside an event (the busy screen's) would hold the
+// cycle off otherwise.
 bool WaitFor(const std::function<bool()>& done, int ms)
 {
+    CycleUnlocker unlocked;
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -122,7 +127,11 @@ int Measure(const Rig& rig, int cycles, bool busy, Bench::Table& table)
     const int ejector = OutputIndex::EjectorInterlock;
     std::vector<double> floor;
     std::vector<double> gui;
-    const int frames0 = rig.w->m_FrameCount[0];
+    auto frames = [&] {
+        CycleLocker lock;
+        return rig.w->m_FrameCount[0];
+    };
+    const int frames0 = frames();
     const auto t0 = Bench::Clock::now();
     for (int i = -2; i < cycles; ++i) {
         rig.log->Next();
@@ -145,6 +154,7 @@ int Measure(const Rig& rig, int cycles, bool busy, Bench::Table& table)
                 in = gDataIn;
                 out = gDataOut;
             }
+            CycleLocker lock;
             std::printf("%s, cycle %d: no OK pulse (edge seen %d; page %d, detection %d, mask %d, inputs %#x, "
                         "outputs %#x, frames %d)\n", col, i, edgeAt >= 0, rig.w->m_PageState, rig.w->m_DetectState,
                         rig.w->m_CamMask[1], in, out, rig.w->m_FrameCount[0]);
@@ -171,11 +181,51 @@ int Measure(const Rig& rig, int cycles, bool busy, Bench::Table& table)
             gui.push_back(onGui);
         WaitFor([] { return false; }, 30 + (i * 7) % 40);   // another phase of the poll and the tick
     }
-    const double fps = (rig.w->m_FrameCount[0] - frames0) / (Bench::Ms(Bench::Clock::now() - t0) / 1000.0);
+    const double fps = (frames() - frames0) / (Bench::Ms(Bench::Clock::now() - t0) / 1000.0);
     table.Add("I/O floor, median / p99 / max", "p99 <= 15 ms", col, floor, true);
     table.Add("GUI-thread time per cycle by the cycle, median / p99", "p99 <= 5 ms", col, gui);
     table.AddValue("camera frames taken by the cycle", std::to_string(kFps) + " set", col, fps, "/s");
     return 0;
+}
+
+// Standard mode, no delays, pulse mode, no regions, detecting; set as the
+// screens set it: under the cycle lock, the cycle ticking on.
+void Setup(MoJuWizard* w)
+{
+    CycleLocker lock;
+    WizardPara& p = *gpWPara;
+    for (int i = 0; i < 9; ++i) {
+        p.m_OutputInitState[i] = 0;
+        p.m_InputInvert[i] = 0;
+    }
+    p.m_Output4Use = 0;
+    p.m_Input4Use = 0;
+    p.m_DebounceTime = 0;
+    p.m_InputTimeoutLen = 0;
+    p.m_PreCutTime = 0;
+    p.m_FrontAutoCheckTime = 0;
+    p.m_EnableTriggerSafety = 0;
+    p.m_UseExternalTrigger = 0;
+    p.m_EnableScreenAlert = 0;
+    p.m_SemiAuto = 0;
+    p.m_UseCntNet = 0;
+    p.m_EnableCorrect = -1;
+    p.m_OkNgPulse = 1;
+    p.m_MoldPulse = 1;   // 100 ms
+    p.m_SystemFunction = SystemFunction::Standard;
+    p.m_EnableProdDetect = 0;
+    p.SetupDetections(&w->m_MouldSide);
+    for (int d = 0; d < 8; ++d)
+        p.m_TrigInDelay[d] = 0;
+    w->m_ManualTrigDetect = gDNum;
+    w->m_CurDetect = 1;
+    w->m_SeqDetect = 0;
+    CammerWidget* v = w->m_CammerWidget[0];
+    for (int d = 0; d < 8; ++d) {
+        v->m_LiveSet->m_RoiCount[d] = 0;
+        v->m_EditSet->m_RoiCount[d] = 0;
+    }
+    w->StartDetect();
 }
 
 int Run(int cycles, Bench::Table& table)
@@ -234,40 +284,11 @@ int Run(int cycles, Bench::Table& table)
         return 1;
     }
     w->show();
-    WizardPara& p = *gpWPara;
-    for (int i = 0; i < 9; ++i) {
-        p.m_OutputInitState[i] = 0;
-        p.m_InputInvert[i] = 0;
-    }
-    p.m_Output4Use = 0;
-    p.m_Input4Use = 0;
-    p.m_DebounceTime = 0;
-    p.m_InputTimeoutLen = 0;
-    p.m_PreCutTime = 0;
-    p.m_FrontAutoCheckTime = 0;
-    p.m_EnableTriggerSafety = 0;
-    p.m_UseExternalTrigger = 0;
-    p.m_EnableScreenAlert = 0;
-    p.m_SemiAuto = 0;
-    p.m_UseCntNet = 0;
-    p.m_EnableCorrect = -1;
-    p.m_OkNgPulse = 1;
-    p.m_MoldPulse = 1;   // 100 ms
-    p.m_SystemFunction = SystemFunction::Standard;
-    p.m_EnableProdDetect = 0;
-    p.SetupDetections(&w->m_MouldSide);
-    for (int d = 0; d < 8; ++d)
-        p.m_TrigInDelay[d] = 0;
-    w->m_ManualTrigDetect = gDNum;
-    w->m_CurDetect = 1;
-    w->m_SeqDetect = 0;
-    CammerWidget* v = w->m_CammerWidget[0];
-    for (int d = 0; d < 8; ++d) {
-        v->m_LiveSet->m_RoiCount[d] = 0;
-        v->m_EditSet->m_RoiCount[d] = 0;
-    }
-    w->StartDetect();
-    if (!WaitFor([&] { return w->m_FrameCount[0] > 3; }, 10000)) {
+    Setup(w);
+    if (!WaitFor([&] {
+            CycleLocker lock;
+            return w->m_FrameCount[0] > 3;
+        }, 10000)) {
         std::printf("no frames\n");
         return 1;
     }
