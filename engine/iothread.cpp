@@ -16,6 +16,8 @@
 namespace {
 constexpr int kBufferSize = 1024;
 constexpr unsigned long kPollMs = 5;
+// How often the poll thread looks for the board's answer within a pass.
+constexpr unsigned long kAnswerStepUs = 250;
 std::atomic<qint64> gLastAnswerMs{0};
 // Never destroyed: the poll thread runs until the process is gone.
 QWaitCondition& OutputsWanted()
@@ -81,20 +83,20 @@ void IOThread::run()
     unsigned char sDataB[kBufferSize];
     gLastAnswerMs = static_cast<qint64>(GetTickCount());
 
-    while (!isInterruptionRequested()) {
+    // What the board sent: its inputs into gDataIn, and the outputs sent again
+    // when it reports others than wanted.
+    auto take = [&] {
         int out;
         {
             QMutexLocker lock(pMutexIO);
             out = gDataOut;
         }
-
         const qint64 waiting = gpCom ? gpCom->bytesAvailable() : 0;
         if (waiting > 0) {
             const qint64 n = gpCom->read(reinterpret_cast<char*>(sDataB), waiting < kBufferSize ? waiting : kBufferSize);
             if (n > 0)
                 AppendBytes(sData, &sLen, kBufferSize, sDataB, static_cast<int>(n));
         }
-
         const StatusScan scan = ScanStatusFrames(sData, &sLen, out);
         if (scan.frames > 0) {
             gLastAnswerMs = static_cast<qint64>(GetTickCount());
@@ -103,11 +105,25 @@ void IOThread::run()
         }
         if (scan.outputsDiffer)
             ComSend(kCmdSetOutputs, out);
+        return out;
+    };
+
+    while (!isInterruptionRequested()) {
+        int out = take();
         ComSend(kCmdStatusRequest, 0);
+        QDeadlineTimer pause(kPollMs, Qt::PreciseTimer);
+        // The answer is taken as soon as it is in, not a pause later: an input
+        // edge reaches gDataIn within the round trip, and outputs the board
+        // does not show yet go out at once.
+        if (gpCom && gpCom->isOpen()) {
+            while (gpCom->bytesAvailable() < kStatusFrameLen && !pause.hasExpired())
+                QThread::usleep(kAnswerStepUs);
+            if (gpCom->bytesAvailable() > 0)
+                out = take();
+        }
         // The pause between passes ends early when new outputs are wanted, so
         // a release reaches the board with the next status answer instead of
         // up to one pause later.
-        QDeadlineTimer pause(kPollMs, Qt::PreciseTimer);
         QMutexLocker lock(pMutexIO);
         while (gDataOut == out && !pause.hasExpired())
             OutputsWanted().wait(pMutexIO, pause);

@@ -1,5 +1,6 @@
 #include "bench/common/benchscreen.h"
 
+#include "core/cyclelock.h"
 #include "core/lanstr.h"
 #include "kit/choosebox.h"
 #include "kit/kitglobals.h"
@@ -47,7 +48,7 @@ App* sApp = nullptr;
 QDialog* sOpenBox = nullptr;
 }  // namespace
 
-App::App(int& argc, char** argv) : QApplication(argc, argv) { sApp = this; }
+App::App(int& argc, char** argv) : MApplication(argc, argv) { sApp = this; }
 
 App* app() { return sApp; }
 
@@ -69,13 +70,29 @@ bool App::IsCycle(QObject* r, const QEvent* e) const
 
 bool App::notify(QObject* receiver, QEvent* event)
 {
-    if (m_Depth > 0 || QThread::currentThread() != thread() || !IsCycle(receiver, event))
-        return QApplication::notify(receiver, event);
-    ++m_Depth;
-    const auto t0 = Clock::now();
-    const bool r = QApplication::notify(receiver, event);
-    m_Spent += Clock::now() - t0;
-    --m_Depth;
+    if (QThread::currentThread() != thread())
+        return MApplication::notify(receiver, event);
+    // The lock MApplication takes for the event, taken here first to time the wait.
+    const QEvent::Type t = event->type();
+    const bool locks = t != QEvent::Paint && t != QEvent::UpdateRequest && t != QEvent::UpdateLater && t != QEvent::Expose;
+    const bool waits = locks && !CycleLock::HeldHere();
+    const auto w0 = Clock::now();
+    if (locks)
+        CycleLock::Lock();
+    if (waits)
+        m_LockWait += Clock::now() - w0;
+    bool r;
+    if (m_Depth > 0 || !IsCycle(receiver, event)) {
+        r = MApplication::notify(receiver, event);
+    } else {
+        ++m_Depth;
+        const auto t0 = Clock::now();
+        r = MApplication::notify(receiver, event);
+        m_Spent += Clock::now() - t0;
+        --m_Depth;
+    }
+    if (locks)
+        CycleLock::Unlock();
     return r;
 }
 
@@ -86,13 +103,11 @@ double App::TakeCycleMs()
     return ms;
 }
 
-App::Entry::Entry() : m_Outer(sApp->m_Depth == 0), m_T0(Clock::now()) { ++sApp->m_Depth; }
-
-App::Entry::~Entry()
+double App::TakeLockWaitMs()
 {
-    --sApp->m_Depth;
-    if (m_Outer)
-        sApp->m_Spent += Clock::now() - m_T0;
+    const double ms = Ms(m_LockWait);
+    m_LockWait = {};
+    return ms;
 }
 
 // ---- boxes ----

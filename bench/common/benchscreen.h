@@ -3,7 +3,8 @@
 // thread's time taken by the cycle, a busy screen, a question box left open,
 // and a table of figures printed with their targets beside them.
 
-#include <QApplication>
+#include "core/mapplication.h"
+
 #include <QString>
 
 #include <chrono>
@@ -28,16 +29,18 @@ void Pump(int ms);
 // application is made. Returns the file to remove at the end.
 QString UseDeviceScreen(const char* name);
 
-// The application of a benchmark. It meters the time the GUI thread spends
-// on the cycle: every timer event, queued call and socket notice the GUI
-// thread delivers to the window or to an object the window owns that is not
-// a widget (its timers and helpers), measured from the outermost such event
-// so nothing is counted twice; plus the cycle's entry points the benchmark
-// calls itself (Entry). Paints, touches and the views' own objects are the
-// screen's and are left out. Whatever of the cycle runs on a thread of its
-// own is delivered there and costs the GUI thread nothing; what it hands to
-// the window in queued calls is counted.
-class App : public QApplication
+// The application of a benchmark: the program's own, so that the GUI thread
+// holds the cycle lock while it dispatches events as it does in the monitor.
+// It meters the time the GUI thread spends on the cycle: every timer event,
+// queued call and socket notice the GUI thread delivers to the window or to
+// an object the window owns that is not a widget (its timers and helpers),
+// measured from the outermost such event so nothing is counted twice.
+// Paints, touches and the views' own objects are the screen's and are left
+// out. What runs on the cycle's thread costs the GUI thread nothing; what it
+// hands to the window in queued calls is counted. Apart from that it meters
+// how long the GUI thread waits for the cycle lock before an event (any
+// event), which is time the cycle holds the screen up.
+class App : public MApplication
 {
 public:
     App(int& argc, char** argv);
@@ -46,18 +49,8 @@ public:
     void Watch(QWidget* window) { m_Window = window; }
     // GUI-thread time of the cycle since the last call, in ms.
     double TakeCycleMs();
-
-    // A direct call of one of the cycle's entry points, timed as the cycle's.
-    class Entry
-    {
-    public:
-        Entry();
-        ~Entry();
-
-    private:
-        bool m_Outer;
-        Clock::time_point m_T0;
-    };
+    // GUI-thread time spent waiting for the cycle lock since the last call, in ms.
+    double TakeLockWaitMs();
 
 private:
     bool IsCycle(QObject* receiver, const QEvent* event) const;
@@ -65,6 +58,7 @@ private:
     QWidget* m_Window = nullptr;
     int m_Depth = 0;
     Clock::duration m_Spent{};
+    Clock::duration m_LockWait{};
 };
 
 App* app();

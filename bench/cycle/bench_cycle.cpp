@@ -4,16 +4,21 @@
 // position correction on with a 10 degree range, and measures it twice, side
 // by side: on the quiet screen (the window alone), and on a busy one (8 more
 // views painting at 10 frames per second, a 200 ms paint once a second, and
-// a question box open the whole time; bench/common). It prints median and
-// p99 over the cycles of:
+// a question box open the whole time; bench/common). The cycle runs on its
+// own thread as in the monitor: the benchmark hands each measured step to
+// that thread and goes on with the GUI thread's events meanwhile. It prints
+// median and p99 over the cycles of:
 //   processing: from the start of the mould detection's evaluation
-//     (TimerUp) to the release of the clamp interlock (seen by a watcher of
-//     the published output word); the whole TimerUp call, which goes on with
-//     the OK images and "count.txt", is printed as well;
+//     (TimerUp on the cycle's thread, under the cycle lock) to the release
+//     of the clamp interlock (seen by a watcher of the published output
+//     word); the whole TimerUp call, which goes on with the OK images and
+//     "count.txt", is printed as well;
 //   GUI-thread time per cycle: what the GUI thread spends on the cycle from
-//     the evaluation's start until 60 ms after it (its direct call, and every
-//     timer event and queued call the GUI thread delivers to the window's
-//     cycle objects meanwhile: the tick's included; bench/common's App);
+//     the evaluation's start until 60 ms after its end (every timer event and
+//     queued call the GUI thread delivers to the window's objects meanwhile:
+//     the views' repaints and status updates the cycle queues, the tick's
+//     included; bench/common's App), and apart from it how long the GUI
+//     thread waited for the cycle lock before its events in that time;
 //   delay error: how far after delay x 100 ms the evaluation of a dispatched
 //     detection starts (the delay timer's event that evaluates);
 //   tick period: the period of the cycle tick while the cameras stream, and
@@ -27,6 +32,7 @@
 
 #include "bench/common/benchscreen.h"
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
 #include "engine/cammerrecongnize.h"
@@ -60,22 +66,40 @@ namespace {
 
 using Bench::Clock;
 using Bench::Ms;
-using Bench::Pump;
 
 bool CopyTree(const QString& from, const QString& to)
 {
     return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), from + QStringLiteral("/."), to}) == 0;
 }
 
-// Runs f in the thread o lives in, and waits for it: the cycle's timers may
-// live on a thread of their own.
+// Runs f on the cycle's thread under the cycle lock, as the cycle's own
+// timers do, without blocking the GUI thread: it goes on with its events
+// (with the lock given up, as its event loop does) until f is done.
 template <typename F>
-void OnThreadOf(QObject* o, F f)
+void OnCycle(MoJuWizard* w, F f)
 {
-    if (o->thread() == QThread::currentThread())
-        f();
-    else
-        QMetaObject::invokeMethod(o, f, Qt::BlockingQueuedConnection);
+    std::atomic<bool> done{false};
+    QMetaObject::invokeMethod(w->m_RunTimer, [&] {
+        {
+            CycleLocker lock;
+            f();
+        }
+        done = true;
+        // Wakes the GUI thread's wait.
+        QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    CycleUnlocker unlocked;
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+// Runs the GUI thread's events for ms milliseconds with the cycle lock given
+// up: a measurement that runs inside an event (the busy screen's) would hold
+// the cycle off otherwise.
+void Pump(int ms)
+{
+    CycleUnlocker unlocked;
+    Bench::Pump(ms);
 }
 
 // Watches the output word the cycle publishes: the first time the clamp
@@ -162,34 +186,39 @@ int Measure(MoJuWizard* w, int cams, int cycles, bool busy, Bench::Table& table)
     const std::string col = Column(cams, busy);
     Bench::App* app = Bench::app();
     // Processing: the mould detection evaluated and decided, to its clamp release.
-    std::vector<double> proc, whole, gui, delay, tick;
+    std::vector<double> proc, whole, gui, wait, delay, tick;
     {
         ReleaseWatch watch;
         // The first cycles load the fonts of the result images: not counted.
         for (int i = -3; i < cycles; ++i) {
-            gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 1);
-            gpControlIO->IOFlashOut();
-            w->m_CamMask[1] = (1 << cams) - 1;
-            w->m_DelayLeft[1] = 0;
+            Clock::time_point t0, t1;
+            bool held = true;
             app->TakeCycleMs();
-            watch.Arm();
-            const auto t0 = Clock::now();
-            {
-                Bench::App::Entry entry;
+            app->TakeLockWaitMs();
+            OnCycle(w, [&] {
+                gpControlIO->IOSetOut(OutputIndex::ClampInterlock, 1);
+                gpControlIO->IOFlashOut();
+                w->m_CamMask[1] = (1 << cams) - 1;
+                w->m_DelayLeft[1] = 0;
+                watch.Arm();
+                t0 = Clock::now();
                 w->TimerUp(1);   // evaluation, decision and the IOFlashOut of the release
-            }
-            const auto t1 = Clock::now();
+                t1 = Clock::now();
+                held = gpControlIO->IOState(1, OutputIndex::ClampInterlock) != 0;
+            });
             const auto released = watch.Released();
-            if (gpControlIO->IOState(1, OutputIndex::ClampInterlock) != 0 || released.time_since_epoch().count() == 0) {
+            if (held || released.time_since_epoch().count() == 0) {
                 std::printf("%s, cycle %d: the clamp was not released\n", col.c_str(), i);
                 return 1;
             }
             Pump(60);
             const double onGui = app->TakeCycleMs();
+            const double waited = app->TakeLockWaitMs();
             if (i >= 0) {
                 proc.push_back(Ms(released - t0));
                 whole.push_back(Ms(t1 - t0));
                 gui.push_back(onGui);
+                wait.push_back(waited);
             }
         }
     }
@@ -200,26 +229,29 @@ int Measure(MoJuWizard* w, int cams, int cycles, bool busy, Bench::Table& table)
         EvalStartFilter seen(w, 1);
         if (timer->thread() != seen.thread())
             seen.moveToThread(timer->thread());
-        OnThreadOf(timer, [&] { timer->installEventFilter(&seen); });
+        OnCycle(w, [&] { timer->installEventFilter(&seen); });
         for (int i = 0; i < delays; ++i) {
-            seen.m_Seen = false;
-            w->m_DelayLeft[1] = 0.3f;
-            const auto t0 = Clock::now();
-            OnThreadOf(timer, [&] { timer->start(100); });
+            Clock::time_point t0;
+            OnCycle(w, [&] {
+                seen.m_Seen = false;
+                w->m_DelayLeft[1] = 0.3f;
+                t0 = Clock::now();
+                w->m_DelayTimer[1]->start(100);
+            });
             QElapsedTimer t;
             t.start();
-            while (timer->isActive() && t.elapsed() < 2000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            while (w->m_DelayTimer[1]->isActive() && t.elapsed() < 2000)
+                Pump(5);
             if (!seen.m_Seen) {
                 std::printf("%s, delay %d: not evaluated\n", col.c_str(), i);
-                OnThreadOf(timer, [&] { timer->removeEventFilter(&seen); });
+                OnCycle(w, [&] { timer->removeEventFilter(&seen); });
                 return 1;
             }
             delay.push_back(Ms(Clock::time_point(Clock::duration(seen.m_At.load())) - t0) - 300.0);
             // The next dispatch at another phase of the frames.
             Pump(37 + (i * 13) % 50);
         }
-        OnThreadOf(timer, [&] { timer->removeEventFilter(&seen); });
+        OnCycle(w, [&] { timer->removeEventFilter(&seen); });
     }
     // Tick period while streaming, and the GUI thread's share taken by the cycle meanwhile.
     double share = 0;
@@ -241,8 +273,9 @@ int Measure(MoJuWizard* w, int cams, int cycles, bool busy, Bench::Table& table)
         QMutexLocker l(&lock);
     }
     table.Add("processing, median / p99", "p99 <= 30 ms (2 cameras), <= 60 ms (8)", col, proc);
-    table.Add("whole TimerUp call, median / p99", "-", col, whole);
+    table.Add("whole TimerUp call on the cycle's thread, median / p99", "-", col, whole);
     table.Add("GUI-thread time per cycle by the cycle, median / p99", "p99 <= 5 ms", col, gui);
+    table.Add("GUI thread waiting for the cycle lock per cycle, median / p99", "-", col, wait);
     table.Add("delay error, median / p99", "p99 <= 5 ms", col, delay);
     table.Add("tick period, median / p99", "p99 <= 5 ms", col, tick);
     table.AddValue("GUI-thread share taken by the cycle while streaming", "-", col, share, "%");
@@ -285,33 +318,37 @@ int Run(int cams, int cycles, bool parallel, Bench::Table& table)
         return 1;
     }
     w->show();
-    w->m_ParallelEval = parallel;
-    WizardPara& p = *gpWPara;
-    p.m_EnableCorrect = 1;
-    p.m_RotateAngle = 10;
-    p.m_MaxOffset = 50;
-    p.m_FrontAutoCheckTime = 0;
-    p.m_ShowRoiRealtime = 1;
-    const QVector<QRectF> cav = MouldCavityRects(1920, 1080);
-    for (int c = 0; c < cams; ++c) {
-        CammerWidget* v = w->m_CammerWidget[c];
-        CammerSingleton* s = v->m_LiveSet;
-        s->m_RoiCount[1] = 50;
-        for (int r = 0; r < 50; ++r) {
-            const QRectF& q = cav[r % cav.size()];
-            const int gx = (r / cav.size()) % 4, gy = (r / cav.size()) / 4;
-            const int x = static_cast<int>(q.left()) + 10 + gx * 60, y = static_cast<int>(q.top()) + 10 + gy * 60;
-            s->m_Algorithm[1][r] = RoiAlgorithm::Defect;
-            s->m_ParamA[1][r] = 3;
-            s->m_ParamB[1][r] = 25;
-            s->m_ParamC[1][r] = 100;
-            s->m_Shape[1][r] = RoiShape::Rect;
-            s->m_Rect[1][r] = ClustomRect(x, y, x + 55, y + 55);
-            s->m_Rect[1][r].setImageRect(ScreenShapeArea());
-            v->m_LiveMask[1][r] = s->m_Rect[1][r].UpdateMask();
+    {
+        // The set-up as the screens make it: under the cycle lock, the cycle ticking on.
+        CycleLocker lock;
+        w->m_ParallelEval = parallel;
+        WizardPara& p = *gpWPara;
+        p.m_EnableCorrect = 1;
+        p.m_RotateAngle = 10;
+        p.m_MaxOffset = 50;
+        p.m_FrontAutoCheckTime = 0;
+        p.m_ShowRoiRealtime = 1;
+        const QVector<QRectF> cav = MouldCavityRects(1920, 1080);
+        for (int c = 0; c < cams; ++c) {
+            CammerWidget* v = w->m_CammerWidget[c];
+            CammerSingleton* s = v->m_LiveSet;
+            s->m_RoiCount[1] = 50;
+            for (int r = 0; r < 50; ++r) {
+                const QRectF& q = cav[r % cav.size()];
+                const int gx = (r / cav.size()) % 4, gy = (r / cav.size()) / 4;
+                const int x = static_cast<int>(q.left()) + 10 + gx * 60, y = static_cast<int>(q.top()) + 10 + gy * 60;
+                s->m_Algorithm[1][r] = RoiAlgorithm::Defect;
+                s->m_ParamA[1][r] = 3;
+                s->m_ParamB[1][r] = 25;
+                s->m_ParamC[1][r] = 100;
+                s->m_Shape[1][r] = RoiShape::Rect;
+                s->m_Rect[1][r] = ClustomRect(x, y, x + 55, y + 55);
+                s->m_Rect[1][r].setImageRect(ScreenShapeArea());
+                v->m_LiveMask[1][r] = s->m_Rect[1][r].UpdateMask();
+            }
+            v->m_Recong->CreateShape(1);
+            v->m_Recong->VarTrain(1);
         }
-        v->m_Recong->CreateShape(1);
-        v->m_Recong->VarTrain(1);
     }
     Pump(1500);
 
