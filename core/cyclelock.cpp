@@ -22,6 +22,18 @@ void Lock()
         Mutex().lock();
 }
 
+bool TryLock()
+{
+    if (tDepth > 0) {
+        ++tDepth;
+        return true;
+    }
+    if (!Mutex().tryLock())
+        return false;
+    tDepth = 1;
+    return true;
+}
+
 void Unlock()
 {
     if (tDepth > 0 && --tDepth == 0)

@@ -10,6 +10,8 @@ namespace CycleLock {
 
 void Lock();
 void Unlock();
+// Lock() if that needs no wait; false when another thread holds it.
+bool TryLock();
 // The depth this thread held, now given up entirely (0: it held nothing).
 int ReleaseAll();
 // Takes the lock back to the depth ReleaseAll returned.

@@ -1,6 +1,7 @@
 #include "engine/savefialimagethread.h"
 
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/netreport.h"
 #include "engine/engineglobals.h"
 
@@ -11,6 +12,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include <glog/logging.h>
@@ -21,6 +23,21 @@ namespace {
 
 // Slots whose drawing was dropped; under pMutexSaveFail.
 bool gSlotLost[8][8][2] = {};
+
+// The cameras and detections in use as the last pass could read them.
+std::atomic<int> gCamerasInUse{0};
+std::atomic<int> gDetectsInUse{0};
+
+// numCamera and gDNum change under the cycle lock. A pass never waits for
+// it (its holder may be waiting for this pass): without it the last range holds.
+void ReadInUse()
+{
+    if (!CycleLock::TryLock())
+        return;
+    gCamerasInUse = numCamera;
+    gDetectsInUse = gDNum;
+    CycleLock::Unlock();
+}
 
 size_t SlotBytes() { return static_cast<size_t>(gImageLen > 0 ? gImageLen : 0) * 4; }
 
@@ -180,8 +197,10 @@ void SaveFialImageThread::MarkLost(int c, int d, int k)
 
 void SaveFialImageThread::Idle()
 {
-    for (int c = 0; c < numCamera && c < 8; ++c) {
-        for (int d = 0; d < gDNum && d < 8; ++d) {
+    ReadInUse();
+    const int cameras = gCamerasInUse, detects = gDetectsInUse;
+    for (int c = 0; c < cameras && c < 8; ++c) {
+        for (int d = 0; d < detects && d < 8; ++d) {
             bool want[2];
             unsigned char* taken[2] = {};
             {

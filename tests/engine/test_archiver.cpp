@@ -6,6 +6,7 @@
 
 #include "core/archivewriter.h"
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "engine/engineglobals.h"
 #include "engine/savefialimagethread.h"
 
@@ -180,6 +181,20 @@ TEST_F(Archiver, RequestsOutsideTheCamerasAndDetectionsInUseAreNotServed)
     EXPECT_TRUE(Requested(2, 0, 0));
     EXPECT_TRUE(Requested(0, 2, 0));
     EXPECT_TRUE(Jpegs(SaveFialImageThread::FolderPath(2, 0, 0)).isEmpty());
+}
+
+// The detections in use change on the GUI thread (a new system function,
+// a settings page) while the writer runs: it serves the new range.
+TEST_F(Archiver, DetectionsAddedWhileRunningAreServed)
+{
+    QDir().mkpath(SaveFialImageThread::FolderPath(0, 2, 0));
+    {
+        CycleLocker lock;
+        gDNum = 3;
+    }
+    Request(0, 2, 0);
+    EXPECT_TRUE(WaitFor([&] { return !Requested(0, 2, 0); }));
+    EXPECT_TRUE(WaitFor([&] { return Jpegs(SaveFialImageThread::FolderPath(0, 2, 0)).size() == 1; }));
 }
 
 TEST_F(Archiver, FoldersKeepTheNewestUpToTheLimit)
