@@ -29,7 +29,12 @@ QThreadPool& EvalPool()
 {
     static QPointer<QThreadPool> pool;
     if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
+        // Made on the cycle's thread; a child lives on its parent's thread.
+        pool = new QThreadPool;
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            pool->moveToThread(app->thread());
+            pool->setParent(app);
+        }
         pool->setMaxThreadCount(7);
         pool->setExpiryTimeout(-1);   // kept warm: a cycle never waits for a thread to start
     }
