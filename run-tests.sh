@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test; then builds and runs the
 # suite again with AddressSanitizer and UndefinedBehaviorSanitizer; then the
-# tests of the engine and of the detection cycle with ThreadSanitizer.
+# engine's tests with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
