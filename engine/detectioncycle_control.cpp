@@ -95,7 +95,13 @@ void DetectionCycle::StopThread()
     {
         // The cycle may wait for the lock this thread holds.
         CycleUnlocker unlocked;
-        QMetaObject::invokeMethod(this, [this, back] { moveToThread(back); }, Qt::BlockingQueuedConnection);
+        // Timers that run while moved are handed over by a call Qt queues on
+        // the new thread, and lost with it when the cycle goes first.
+        QMetaObject::invokeMethod(this, [this, back] {
+            for (QTimer* t : findChildren<QTimer*>())
+                t->stop();
+            moveToThread(back);
+        }, Qt::BlockingQueuedConnection);
         m_Thread->quit();
         m_Thread->wait();
     }
