@@ -5,8 +5,10 @@
 #include "settings/wizardparawidget.h"
 
 #include "core/coreglobals.h"
+#include "core/cyclelock.h"
 #include "core/lanstr.h"
 #include "core/wizardpara.h"
+#include "core/wizardpara_sql.h"
 #include "engine/alsatools.h"
 #include "engine/engineglobals.h"
 #include "kit/checkbox.h"
@@ -27,6 +29,7 @@
 #include "settings/settingschanges.h"
 
 #include <QDialog>
+#include <QSqlQuery>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -43,6 +46,15 @@ void Warn(int entry)
 {
     gpWarnBox->setText(Lan(entry));
     gpWarnBox->exec();
+}
+
+// Whether the file's write lock can be had within a save's wait, waited
+// for without the cycle lock.
+bool FileTakesWrites(QSqlQuery& query)
+{
+    CycleUnlocker unlocked;
+    const ParamSql::Transaction probe(query);
+    return probe.IsOpen();
 }
 
 }  // namespace
@@ -224,6 +236,13 @@ void WizardParaWidget::accept()
                     v->SetGamma();
             }
         } else {
+            // A file another process holds is waited for with the cycle let
+            // go, as the question just was: a save's wait never holds the
+            // cycle's tick. What the file would not take is not set up at all.
+            if (!FileTakesWrites(w->m_QueryIn)) {
+                Warn(552);
+                return;
+            }
             // 9. What the set-up changes outside the record, kept for a save that fails.
             const WizardPara inForce = *gpWPara;
             const int mouldSide = w->m_MouldSide, detections = gDNum;
