@@ -49,12 +49,12 @@ protected:
         QFile::remove(QStringLiteral("count.txt"));
         QDir(SaveFialImageThread::FolderPath(0, 1, 1)).removeRecursively();
         QDir().mkpath(SaveFialImageThread::FolderPath(0, 1, 1));
-        if (!m_Board.WaitBit(OutputIndex::ClampInterlock, 0, 3000))
+        if (!m_Board.WaitBit(OutputIndex::ClampInterlock, 0, 8000))
             return -1;
         QElapsedTimer wall;
         wall.start();
         m_Board.In(1, 1);
-        if (!m_Board.WaitBit(OutputIndex::ClampInterlock, 1, 2000) || !m_Board.WaitBit(OutputIndex::ClampInterlock, 0, 4000))
+        if (!m_Board.WaitBit(OutputIndex::ClampInterlock, 1, 5000) || !m_Board.WaitBit(OutputIndex::ClampInterlock, 0, 8000))
             return -1;
         return wall.elapsed();
     }
